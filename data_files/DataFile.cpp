@@ -1,0 +1,278 @@
+#include "DataFile.h"
+#include "FormState.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Length of the longest prefix of `text` that is number text: optional sign, digits with an
+// optional decimal point (".5" and "5." both count), optional exponent. 0 when there is none.
+qsizetype numberPrefixLength(QByteArrayView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    qsizetype digits = 0;
+    while (i < n && isDigit(text[i]))
+        ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && isDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < n && isDigit(text[j])) {
+            while (j < n && isDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+// strtod in the C locale, whatever locale the desktop set: a German desktop must still read
+// "12.5" as twelve and a half.
+double strtodC(const char *text, char **end)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return strtod_l(text, end, cLocale);
+}
+
+// Converts text that is wholly number text; empty when it overflows double.
+std::optional<double> convert(QByteArrayView numberText)
+{
+    const std::string text(numberText.data(), size_t(numberText.size()));
+    char *end = nullptr;
+    const double value = strtodC(text.c_str(), &end);
+    if (std::isinf(value))
+        return std::nullopt; // beyond double range: a failure, not an infinity
+    return value;             // underflow gives 0 or a denormal, which is what was written
+}
+
+QByteArrayView trimmed(QByteArrayView field)
+{
+    while (!field.isEmpty() && isBlank(field.front()))
+        field = field.sliced(1);
+    while (!field.isEmpty() && isBlank(field.back()))
+        field.chop(1);
+    return field;
+}
+
+template <typename Number>
+QString shortestPlainText(Number number)
+{
+    // Fixed notation: plain decimals a student can read and edit, no exponents. The
+    // shortest form that reads back to the same number; 0.5 keeps its leading 0.
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+// Cuts a data file into fields, reading it in chunks, so that only as much of the file is
+// read as the count asks for and whatever follows never is.
+class FieldReader
+{
+public:
+    explicit FieldReader(QFile &file) : m_file(file) {}
+
+    // The next field's text, or empty at the end of the file. The end of the file right after
+    // a line end (or in an empty file) is no field; right after a comma it is an empty one.
+    std::optional<QByteArray> next()
+    {
+        QByteArray field;
+        for (;;) {
+            if (m_pos == m_buffer.size() && !fill()) {
+                if (field.isEmpty() && !m_afterComma)
+                    return std::nullopt;
+                m_afterComma = false;
+                return field;
+            }
+            const char c = m_buffer[m_pos++];
+            if (m_skipLineFeed) {
+                m_skipLineFeed = false;
+                if (c == '\n')
+                    continue; // the LF of a CR LF
+            }
+            if (c == ',' || c == '\n' || c == '\r') {
+                m_afterComma = c == ',';
+                m_skipLineFeed = c == '\r';
+                return field;
+            }
+            if (field.size() >= MaxFieldBytes)
+                return QByteArray("field too long"); // no number is this long: malformed
+            field.append(c);
+        }
+    }
+
+private:
+    static constexpr qsizetype ChunkBytes = 64 * 1024;
+    static constexpr qsizetype MaxFieldBytes = 16 * 1024 * 1024;
+
+    bool fill()
+    {
+        m_buffer = m_file.read(ChunkBytes);
+        m_pos = 0;
+        if (m_first) {
+            m_first = false;
+            if (m_buffer.startsWith("\xEF\xBB\xBF"))
+                m_pos = 3; // a UTF-8 byte order mark is no part of the count
+        }
+        return m_pos < m_buffer.size();
+    }
+
+    QFile &m_file;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    bool m_first = true;
+    bool m_afterComma = false;
+    bool m_skipLineFeed = false;
+};
+
+} // namespace
+
+int valueCountFor(double count)
+{
+    if (!(count >= 1))
+        return 0;
+    return int(std::min(std::floor(count), double(std::numeric_limits<int>::max())));
+}
+
+std::optional<double> parseNumber(QByteArrayView field)
+{
+    field = trimmed(field);
+    if (field.isEmpty())
+        return 0.0;
+    if (numberPrefixLength(field) != field.size())
+        return std::nullopt;
+    return convert(field);
+}
+
+std::optional<float> parseValue(QByteArrayView field)
+{
+    const std::optional<double> number = parseNumber(field);
+    if (!number || std::abs(*number) > double(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return float(*number);
+}
+
+std::optional<double> leadingNumber(const QString &text)
+{
+    const QByteArray latin = text.toUtf8();
+    QByteArrayView rest(latin);
+    while (!rest.isEmpty() && isBlank(rest.front()))
+        rest = rest.sliced(1);
+    const qsizetype length = numberPrefixLength(rest);
+    if (length == 0)
+        return std::nullopt;
+    return convert(rest.first(length));
+}
+
+QString countText(double count)
+{
+    return shortestPlainText(count);
+}
+
+QString valueText(float value)
+{
+    return shortestPlainText(value);
+}
+
+DataFileContent readDataFile(const QString &path)
+{
+    DataFileContent content;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        // A symlink whose target is gone, or a loop of them, counts as missing too.
+        content.status = ReadStatus::Missing;
+        return content;
+    }
+    if (!info.isFile()) {
+        // Never open a pipe or a device: reading one could block the window for good.
+        content.status = ReadStatus::NotAFile;
+        return content;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        content.status = file.error() == QFileDevice::PermissionsError || !info.isReadable()
+                             ? ReadStatus::NoPermission
+                             : ReadStatus::NotAFile;
+        return content;
+    }
+
+    FieldReader fields(file);
+    const std::optional<QByteArray> countField = fields.next();
+    const std::optional<double> count = countField ? parseNumber(*countField) : std::nullopt;
+    if (!count) {
+        content.status = ReadStatus::Malformed;
+        return content;
+    }
+    content.count = count;
+    if (*count > MaxCount) {
+        content.status = ReadStatus::TooMany;
+        return content;
+    }
+
+    const int wanted = valueCountFor(*count);
+    content.values.reserve(size_t(wanted));
+    for (int i = 0; i < wanted; ++i) {
+        const std::optional<QByteArray> field = fields.next();
+        const std::optional<float> value = field ? parseValue(*field) : std::nullopt;
+        if (!value) {
+            content.status = ReadStatus::Malformed;
+            return content;
+        }
+        content.values.push_back(*value);
+    }
+    return content;
+}
+
+WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.error() == QFileDevice::ResourceError ? WriteStatus::DiskFull : WriteStatus::Failed;
+    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+        const bool full = file.error() == QFileDevice::ResourceError;
+        file.cancelWriting();
+        return full ? WriteStatus::DiskFull : WriteStatus::Failed;
+    }
+    if (!file.commit())
+        return file.error() == QFileDevice::ResourceError ? WriteStatus::DiskFull : WriteStatus::Failed;
+    return WriteStatus::Ok;
+}
+
+QByteArray generatorFileBytes(double count, const std::vector<int> &values)
+{
+    QByteArray bytes = countText(count).toLatin1() + "\r\n";
+    for (int value : values) {
+        bytes += QByteArray::number(value);
+        bytes += "\r\n";
+    }
+    return bytes;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The data file: a count N, then N numbers. Fields end at a comma, a line end (CR LF, a lone
+// LF or a lone CR) or the end of the file; spaces and tabs around a field are not part of it;
+// an empty field reads as 0. Numbers are read and written in the C locale whatever the
+// desktop's locale, so a German desktop still writes 12.5 and reads 12,5 as two fields.
+
+// How many values a count asks for: the whole part of it, none below 1.
+int valueCountFor(double count);
+
+// Reads one field's text as a number: optional sign, digits with an optional decimal point,
+// optional exponent. Hexadecimal, inf and nan are not numbers, nor is anything beyond
+// double range.
+std::optional<double> parseNumber(QByteArrayView field);
+// The same for a value, which must also fit a single-precision real.
+std::optional<float> parseValue(QByteArrayView field);
+
+// The number at the start of a text, leading spaces skipped, as the count dialog's answer is
+// read: "50 numbers" gives 50. Empty when the text does not start with a number.
+std::optional<double> leadingNumber(const QString &text);
+
+// Shortest plain-decimal text that reads back to the same number: 50, -1234, 12.5, 0.5.
+QString countText(double count);
+QString valueText(float value);
+
+enum class ReadStatus {
+    Ok,
+    Missing,      // no such file
+    NoPermission, // the file is there but may not be read
+    NotAFile,     // a directory, a pipe, a device: only regular files are opened
+    TooMany,      // the count is above MaxCount; no values were read
+    Malformed,    // the count or a value is not a number, or the file ends before N values
+};
+
+struct DataFileContent
+{
+    ReadStatus status = ReadStatus::Ok;
+    std::optional<double> count;  // set once the count was read
+    std::vector<float> values;    // the values read, all of them or as far as the reading got
+};
+
+// Reads a data file: the count, the MaxCount check, then the count's worth of values;
+// anything after them is not read at all.
+DataFileContent readDataFile(const QString &path);
+
+enum class WriteStatus { Ok, DiskFull, Failed };
+
+// Replaces the file whole, or leaves the old one untouched: the bytes go to a temporary file
+// beside it that takes the file's place only once everything is written.
+WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes);
+
+// The generator's shape: the count, then each value, one field a line, CR LF after each.
+QByteArray generatorFileBytes(double count, const std::vector<int> &values);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// The largest count of values any action accepts: 800 is accepted, 801 is not.
+inline constexpr int MaxCount = 800;
+
+// The state every action of the window shares, for the whole run.
+struct FormState
+{
+    QString fn;           // full path of the current data file; composed by the file chooser only
+    double DataCount = 0; // the count last asked for or read
+
+    // Values[1..N] hold the values of the file last read; index 0 is never used. A chart
+    // overwrites them with coordinates or angles, so every action that needs the data reads
+    // the file again.
+    std::array<float, MaxCount + 1> Values{};
+};

@@ -1,0 +1,39 @@
+// The file chooser's handlers: drive, directory, pattern and file name, and the path fn
+// composed from them.
+
+#include "Form1.h"
+
+#include <QDir>
+
+QString composeDataPath(const QString &directory, const QString &name)
+{
+    QString path = directory;
+    if (path.endsWith(QDir::separator()) || path.endsWith(u'/'))
+        path.chop(1);
+    return path + u'/' + name;
+}
+
+void Form1::Drive1_Change()
+{
+    Dir1->setPath(Drive1->drive());
+}
+
+void Form1::Dir1_Change()
+{
+    File1->setPath(Dir1->path());
+}
+
+void Form1::Combo1_Click()
+{
+    File1->setPattern(Combo1->currentText());
+}
+
+void Form1::File1_Click(const QString &name)
+{
+    Text1->setText(name);
+}
+
+void Form1::Text1_Change()
+{
+    m_state.fn = composeDataPath(Dir1->path(), Text1->text());
+}

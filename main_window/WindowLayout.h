@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QRect>
+
+// The window's measures, in twips as the window was designed (15 twips to a logical pixel).
+namespace WindowLayout {
+
+struct TwipRect
+{
+    int left, top, width, height;
+};
+
+inline constexpr int ClientWidth = 9075;
+inline constexpr int ClientHeight = 6690;
+inline constexpr int ScreenLeft = 210;
+inline constexpr int ScreenTop = 345;
+
+inline constexpr TwipRect Label2{240, 120, 8775, 255};
+inline constexpr TwipRect Label1{0, 4200, 1095, 255};
+inline constexpr TwipRect Text1{1080, 4200, 1815, 270};
+inline constexpr TwipRect Command4{3000, 4200, 495, 255};
+inline constexpr TwipRect Command1{3600, 4200, 735, 495};
+inline constexpr TwipRect Command2{4560, 4200, 735, 495};
+inline constexpr TwipRect Text2{5400, 4200, 2655, 2295};
+inline constexpr TwipRect Command8{8160, 4200, 735, 975};
+inline constexpr TwipRect Label3{0, 4560, 735, 255};
+inline constexpr TwipRect Combo1{720, 4560, 1215, 300};
+inline constexpr TwipRect File1{2040, 4560, 1455, 1890};
+inline constexpr TwipRect Command3{3600, 4800, 1695, 495};
+inline constexpr TwipRect Drive1{0, 4920, 1935, 300};
+inline constexpr TwipRect Dir1{0, 5280, 1935, 1140};
+inline constexpr TwipRect Command7{8160, 5280, 735, 615};
+inline constexpr TwipRect Command5{3600, 5400, 1695, 495};
+inline constexpr TwipRect Command6{3600, 6000, 1695, 495};
+inline constexpr TwipRect Command9{8160, 6000, 735, 495};
+
+// Every measure above is a whole number of pixels at 15 twips a pixel.
+constexpr int pixels(int twips)
+{
+    return twips / 15;
+}
+
+constexpr QRect pixelRect(TwipRect r)
+{
+    return QRect(pixels(r.left), pixels(r.top), pixels(r.width), pixels(r.height));
+}
+
+// Label2's text colour: a brown that reads well on the white window.
+inline constexpr int DescriptionRed = 128, DescriptionGreen = 64, DescriptionBlue = 0;
+
+// The window's font: 12 pixels is the classic 9-point size at 96 dots an inch. The families are
+// CJK fonts from Debian, so every Chinese caption shows as text instead of boxes.
+inline constexpr int FontPixelSize = 12;
+
+} // namespace WindowLayout

@@ -1,0 +1,219 @@
+#include "Controls.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <algorithm>
+
+WrappingButton::WrappingButton(const QString &caption, QWidget *parent)
+    : QPushButton(caption, parent)
+{
+}
+
+void WrappingButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+
+    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) / 2;
+    const QRect textArea = rect().adjusted(margin, margin, -margin, -margin);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                   QPalette::ButtonText));
+    painter.drawText(textArea, Qt::AlignCenter | Qt::TextWrapAnywhere, text());
+}
+
+bool matchesFilePattern(const QString &fileName, const QString &patterns)
+{
+    const QStringList parts = patterns.split(u';', Qt::SkipEmptyParts);
+    return std::any_of(parts.begin(), parts.end(), [&](const QString &part) {
+        const QString wildcard = part.trimmed();
+        // "*.*" means every file, dotted or not, as on the desktops this habit comes from.
+        if (wildcard == u"*.*" || wildcard == u"*")
+            return true;
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                    QRegularExpression::CaseInsensitiveOption);
+        return re.match(fileName).hasMatch();
+    });
+}
+
+QStringList realFileSystemRoots()
+{
+    static const QStringList pseudo = {
+        u"proc"_qs,     u"sysfs"_qs,      u"devtmpfs"_qs, u"devpts"_qs,    u"cgroup"_qs,
+        u"cgroup2"_qs,  u"securityfs"_qs, u"pstore"_qs,   u"debugfs"_qs,   u"tracefs"_qs,
+        u"configfs"_qs, u"fusectl"_qs,    u"mqueue"_qs,   u"hugetlbfs"_qs, u"bpf"_qs,
+        u"binfmt_misc"_qs, u"autofs"_qs,  u"nsfs"_qs,     u"efivarfs"_qs,  u"rpc_pipefs"_qs,
+    };
+    QStringList roots;
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        if (!volume.isValid() || pseudo.contains(QString::fromLatin1(volume.fileSystemType())))
+            continue;
+        if (root.startsWith(u"/proc") || root.startsWith(u"/sys"))
+            continue;
+        // A file bind-mounted over another (as containers do with /etc/hosts) is no drive.
+        if (!QFileInfo(root).isDir())
+            continue;
+        if (!roots.contains(root))
+            roots.append(root);
+    }
+    std::sort(roots.begin(), roots.end());
+    roots.removeAll(u"/"_qs);
+    roots.prepend(u"/"_qs);
+    return roots;
+}
+
+namespace {
+
+// The mount point holding a directory: the longest root that is a prefix of it.
+QString driveOf(const QStringList &roots, const QString &directory)
+{
+    QString best = u"/"_qs;
+    for (const QString &root : roots) {
+        const bool holds = directory == root || directory.startsWith(root + u'/');
+        if (holds && root.size() > best.size())
+            best = root;
+    }
+    return best;
+}
+
+} // namespace
+
+DriveList::DriveList(QWidget *parent) : QComboBox(parent)
+{
+    addItems(realFileSystemRoots());
+    connect(this, &QComboBox::activated, this, &DriveList::changed);
+}
+
+QString DriveList::drive() const
+{
+    return currentText();
+}
+
+void DriveList::showDriveOf(const QString &directory)
+{
+    QStringList roots;
+    for (int i = 0; i < count(); ++i)
+        roots.append(itemText(i));
+    setCurrentIndex(std::max(0, findText(driveOf(roots, directory))));
+}
+
+DirList::DirList(QWidget *parent) : QListWidget(parent)
+{
+    setIconSize(QSize(12, 12));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(this, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { setPath(item->data(Qt::UserRole).toString()); });
+}
+
+void DirList::setPath(const QString &directory)
+{
+    const QString path = QDir::cleanPath(QDir(directory).absolutePath());
+    if (path == m_path)
+        return;
+    m_path = path;
+    fill();
+    emit changed();
+}
+
+void DirList::fill()
+{
+    clear();
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+
+    // Ancestors from the root down to the open directory, each indented one step more.
+    QStringList chain;
+    for (QDir dir(m_path);; ) {
+        chain.prepend(dir.absolutePath());
+        if (dir.isRoot() || !dir.cdUp())
+            break;
+    }
+    int depth = 0;
+    for (const QString &ancestor : chain) {
+        const QString name = QDir(ancestor).isRoot() ? ancestor : QFileInfo(ancestor).fileName();
+        auto *item = new QListWidgetItem(openIcon, QString(depth * 2, u' ') + name, this);
+        item->setData(Qt::UserRole, ancestor);
+        ++depth;
+    }
+    if (QListWidgetItem *open = item(count() - 1)) {
+        QFont bold = open->font();
+        bold.setBold(true);
+        open->setFont(bold);
+        setCurrentItem(open);
+    }
+
+    const QDir dir(m_path);
+    const QStringList subdirs =
+        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString &sub : subdirs) {
+        auto *item = new QListWidgetItem(closedIcon, QString(depth * 2, u' ') + sub, this);
+        item->setData(Qt::UserRole, dir.absoluteFilePath(sub));
+    }
+}
+
+FileList::FileList(QWidget *parent) : QListWidget(parent)
+{
+    connect(this, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { emit fileClicked(item->text()); });
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileList::refresh);
+}
+
+void FileList::setPath(const QString &directory)
+{
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    m_path = directory;
+    if (QFileInfo(m_path).isDir())
+        m_watcher.addPath(m_path);
+    refresh();
+}
+
+void FileList::setPattern(const QString &patterns)
+{
+    m_pattern = patterns;
+    refresh();
+}
+
+QStringList FileList::fileNames() const
+{
+    QStringList names;
+    for (int i = 0; i < count(); ++i)
+        names.append(item(i)->text());
+    return names;
+}
+
+void FileList::refresh()
+{
+    const QString selected = currentItem() ? currentItem()->text() : QString();
+    clear();
+    const QStringList all =
+        QDir(m_path).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : all) {
+        if (matchesFilePattern(name, m_pattern))
+            addItem(name);
+    }
+    const QList<QListWidgetItem *> again = findItems(selected, Qt::MatchExactly);
+    if (!selected.isEmpty() && !again.isEmpty())
+        setCurrentItem(again.first());
+}
+
+std::optional<QString> askText(QWidget *parent, const QString &prompt, const QString &title,
+                               const QString &defaultAnswer)
+{
+    bool accepted = false;
+    const QString answer = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal,
+                                                 defaultAnswer, &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return answer;
+}
