@@ -14,15 +14,15 @@ QColor toQColor(Rgb c)
     return QColor(c.red, c.green, c.blue);
 }
 
-// A painter on the backing image whose user units are twips. The pen is cosmetic (width 0),
-// so every line and outline is one device pixel wide whatever the scale; no antialiasing,
-// so lines stay crisp instead of smeared over two pixels.
-class TwipPainter : public QPainter
+// A painter on the backing image in device pixels. The pen is cosmetic (width 0), so every
+// line and outline is one device pixel wide; no antialiasing, so lines stay crisp instead of
+// smeared over two pixels.
+class DevicePainter : public QPainter
 {
 public:
-    explicit TwipPainter(QImage *image) : QPainter(image)
+    explicit DevicePainter(QImage *image) : QPainter(image)
     {
-        scale(1.0 / ImageSurface::TwipsPerPixel, 1.0 / ImageSurface::TwipsPerPixel);
+        setWorldTransform(QTransform()); // undo the device pixel ratio's scaling
         setRenderHint(QPainter::Antialiasing, false);
     }
 
@@ -30,16 +30,15 @@ public:
     {
         QPen pen(toQColor(colour));
         pen.setWidth(0);
-        pen.setCapStyle(Qt::SquareCap);
         setPen(pen);
         setBrush(Qt::NoBrush);
     }
 };
 
-QPointF pointOnCircle(double cx, double cy, double r, double angle)
+QPointF pointOnCircle(QPointF centre, double r, double angle)
 {
     // Screen y grows downwards, so counter-clockwise on the screen subtracts the sine.
-    return {cx + r * std::cos(angle), cy - r * std::sin(angle)};
+    return {centre.x() + r * std::cos(angle), centre.y() - r * std::sin(angle)};
 }
 
 constexpr double radiansToDegrees = 180.0 / std::numbers::pi;
@@ -71,10 +70,23 @@ void ImageSurface::ensureSize(QSize logicalSize, qreal devicePixelRatio)
     changed();
 }
 
+// The one place where twips become device pixels. A coordinate goes to the nearest pixel, so
+// that 2999.9999 and 3000 twips land on the same one: the painter's own rounding differs
+// between lines and points and flips at exact pixel edges.
+int ImageSurface::toDevice(double twips) const
+{
+    const double pixels = twips * m_image.devicePixelRatio() / TwipsPerPixel;
+    return int(std::lround(std::clamp(pixels, -1.0e6, 1.0e6)));
+}
+
+QPoint ImageSurface::toDevice(double x, double y) const
+{
+    return {toDevice(x), toDevice(y)};
+}
+
 QPoint ImageSurface::devicePixelAt(double x, double y) const
 {
-    const double scale = m_image.devicePixelRatio() / TwipsPerPixel;
-    return {int(std::floor(x * scale)), int(std::floor(y * scale))};
+    return toDevice(x, y);
 }
 
 QColor ImageSurface::colourAt(double x, double y) const
@@ -117,9 +129,9 @@ double ImageSurface::outerHeight() const
 void ImageSurface::line(double x1, double y1, double x2, double y2, Rgb colour)
 {
     {
-        TwipPainter painter(&m_image);
+        DevicePainter painter(&m_image);
         painter.usePen(colour);
-        painter.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+        painter.drawLine(toDevice(x1, y1), toDevice(x2, y2));
     }
     moveTo(x2, y2);
     changed();
@@ -133,9 +145,12 @@ void ImageSurface::lineTo(double x2, double y2)
 void ImageSurface::box(double x1, double y1, double x2, double y2, Rgb colour)
 {
     {
-        TwipPainter painter(&m_image);
+        DevicePainter painter(&m_image);
         painter.usePen(colour);
-        painter.drawRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized());
+        const QPoint a = toDevice(x1, y1), b = toDevice(x2, y2);
+        // An outline through both corners: drawRect reaches one pixel past its width.
+        painter.drawRect(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(a.x() - b.x()),
+                         std::abs(a.y() - b.y()));
     }
     moveTo(x2, y2);
     changed();
@@ -144,11 +159,12 @@ void ImageSurface::box(double x1, double y1, double x2, double y2, Rgb colour)
 void ImageSurface::filledBox(double x1, double y1, double x2, double y2, Rgb colour)
 {
     {
-        TwipPainter painter(&m_image);
-        painter.usePen(colour);
-        painter.setBrush(toQColor(colour));
-        // Outline and fill together, so that a box of no height or width still shows as a line.
-        painter.drawRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized());
+        DevicePainter painter(&m_image);
+        // Both corners included, so a box of no height or width still shows as a line.
+        const QPoint a = toDevice(x1, y1), b = toDevice(x2, y2);
+        painter.fillRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                               QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
+                         toQColor(colour));
     }
     moveTo(x2, y2);
     changed();
@@ -157,9 +173,9 @@ void ImageSurface::filledBox(double x1, double y1, double x2, double y2, Rgb col
 void ImageSurface::point(double x, double y)
 {
     {
-        TwipPainter painter(&m_image);
+        DevicePainter painter(&m_image);
         painter.usePen(m_foreColor);
-        painter.drawPoint(QPointF(x, y));
+        painter.drawPoint(toDevice(x, y));
     }
     moveTo(x, y);
     changed();
@@ -168,9 +184,10 @@ void ImageSurface::point(double x, double y)
 void ImageSurface::circle(double cx, double cy, double r)
 {
     if (r > 0) {
-        TwipPainter painter(&m_image);
+        DevicePainter painter(&m_image);
         painter.usePen(m_foreColor);
-        painter.drawEllipse(QPointF(cx, cy), r, r);
+        const int radius = toDevice(r);
+        painter.drawEllipse(toDevice(cx, cy), radius, radius);
     }
     moveTo(cx, cy);
     changed();
@@ -185,18 +202,20 @@ void ImageSurface::arc(double cx, double cy, double r, double start, double end)
         if (span < 0)
             span += 2 * std::numbers::pi; // counter-clockwise through angle 0
 
-        const QRectF bounds(cx - r, cy - r, 2 * r, 2 * r);
+        const QPointF centre = toDevice(cx, cy);
+        const double radius = toDevice(r);
+        const QRectF bounds(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
         QPainterPath path;
         path.arcMoveTo(bounds, from * radiansToDegrees);
         path.arcTo(bounds, from * radiansToDegrees, span * radiansToDegrees);
 
-        TwipPainter painter(&m_image);
+        DevicePainter painter(&m_image);
         painter.usePen(m_foreColor);
         painter.drawPath(path);
         if (start < 0)
-            painter.drawLine(QPointF(cx, cy), pointOnCircle(cx, cy, r, from));
+            painter.drawLine(centre, pointOnCircle(centre, radius, from).toPoint());
         if (end < 0)
-            painter.drawLine(QPointF(cx, cy), pointOnCircle(cx, cy, r, to));
+            painter.drawLine(centre, pointOnCircle(centre, radius, to).toPoint());
     }
     moveTo(cx, cy);
     changed();

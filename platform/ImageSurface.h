@@ -12,7 +12,7 @@
 // window being covered, minimised or resized: the window only paints the image.
 //
 // The image is kept at the screen's device pixel ratio, and the twips-to-pixels mapping is
-// the painter's transform, so lines stay one device pixel wide on any screen.
+// made in one place (toDevice), so lines stay one device pixel wide on any screen.
 class ImageSurface final : public DrawingSurface
 {
 public:
@@ -29,7 +29,7 @@ public:
     const QImage &image() const { return m_image; }
     void setFont(const QFont &font) { m_font = font; }
 
-    // Device pixel of the backing image under a point given in twips.
+    // Device pixel of the backing image on which a point given in twips is drawn.
     QPoint devicePixelAt(double x, double y) const;
     QColor colourAt(double x, double y) const;
 
@@ -56,6 +56,8 @@ public:
     std::function<void()> onChanged; // called after every change, so the window can repaint
 
 private:
+    int toDevice(double twips) const;
+    QPoint toDevice(double x, double y) const;
     void moveTo(double x, double y);
     void changed();
 

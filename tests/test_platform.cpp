@@ -1,0 +1,279 @@
+// The drawing surface in twips, and the file chooser's pattern matching.
+
+#include "Controls.h"
+#include "ImageSurface.h"
+#include "WindowFixture.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr Rgb Red{255, 0, 0};
+constexpr Rgb Blue{0, 0, 255};
+const QColor White(255, 255, 255);
+
+// A surface the size of the window's client area, 605 x 446 pixels (9075 x 6690 twips).
+struct Canvas
+{
+    explicit Canvas(qreal devicePixelRatio = 1.0)
+    {
+        surface.ensureSize(QSize(605, 446), devicePixelRatio);
+    }
+    ImageSurface surface{[] { return QSizeF(605, 446); }};
+};
+
+// A point probed on the image and the colour expected there.
+struct Probe
+{
+    double x, y;
+    QColor colour;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::function<void(ImageSurface &)>)
+Q_DECLARE_METATYPE(QList<Probe>)
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void each_operation_lands_on_its_twip_coordinates_data()
+    {
+        using Draw = std::function<void(ImageSurface &)>;
+        QTest::addColumn<Draw>("draw");
+        QTest::addColumn<QList<Probe>>("probes");
+
+        const QColor red(255, 0, 0), blue(0, 0, 255), foreColour(18, 0, 0);
+        // 15 twips a pixel: 1500 twips is pixel 100, 3000 is pixel 200, and one pixel is 15 twips.
+        QTest::newRow("line in a given colour")
+            << Draw([](ImageSurface &s) { s.line(1500, 1500, 3000, 1500, Red); })
+            << QList<Probe>{{1500, 1500, red}, {2250, 1500, red}, {3000, 1500, red}, {2250, 1530, White}};
+        QTest::newRow("line without colour uses ForeColor")
+            << Draw([](ImageSurface &s) { s.line(1500, 1500, 1500, 3000); })
+            << QList<Probe>{{1500, 2250, foreColour}, {1530, 2250, White}};
+        QTest::newRow("box is an outline only")
+            << Draw([](ImageSurface &s) { s.box(1500, 1500, 3000, 3000, Blue); })
+            << QList<Probe>{{1500, 2250, blue}, {3000, 2250, blue}, {2250, 1500, blue},
+                            {2250, 3000, blue}, {2250, 2250, White}};
+        QTest::newRow("filled box in either corner order")
+            << Draw([](ImageSurface &s) { s.filledBox(3000, 3000, 1500, 1500, Red); })
+            << QList<Probe>{{1500, 1500, red}, {2250, 2250, red}, {3000, 3000, red}, {3030, 2250, White}};
+        QTest::newRow("filled box without colour uses ForeColor")
+            << Draw([](ImageSurface &s) { s.setForeColor(Blue); s.filledBox(1500, 1500, 3000, 3000); })
+            << QList<Probe>{{2250, 2250, blue}};
+        QTest::newRow("point is one pixel in ForeColor")
+            << Draw([](ImageSurface &s) { s.setForeColor(Red); s.point(1500, 1500); })
+            << QList<Probe>{{1500, 1500, red}, {1515, 1500, White}, {1500, 1515, White}};
+        QTest::newRow("circle outline, no fill")
+            << Draw([](ImageSurface &s) { s.setForeColor(Red); s.circle(3000, 3000, 1500); })
+            << QList<Probe>{{4500, 3000, red}, {3000, 1500, red}, {1500, 3000, red}, {3000, 4500, red},
+                            {3000, 3000, White}};
+        // The arc from 0 to pi/2 runs counter-clockwise on the screen: from the right of the
+        // centre up to above it, so the left and lower quarters stay white.
+        QTest::newRow("arc runs counter-clockwise, no radius for positive angles")
+            << Draw([](ImageSurface &s) { s.setForeColor(Red); s.arc(3000, 3000, 1500, 0.0001, std::numbers::pi / 2); })
+            << QList<Probe>{{3000 + 1500 * std::cos(0.785) , 3000 - 1500 * std::sin(0.785), red},
+                            {1500, 3000, White}, {3000, 4500, White}, {3750, 3000, White}};
+        QTest::newRow("negative angles ask for the radii")
+            << Draw([](ImageSurface &s) { s.setForeColor(Red); s.arc(3000, 3000, 1500, -0.000001, -std::numbers::pi / 2); })
+            << QList<Probe>{{3750, 3000, red}, {3000, 2250, red}, {2250, 3000, White}, {3000, 3750, White}};
+        QTest::newRow("an arc from a larger to a smaller angle goes through 0")
+            << Draw([](ImageSurface &s) { s.setForeColor(Red); s.arc(3000, 3000, 1500, 3 * std::numbers::pi / 2, std::numbers::pi / 2); })
+            << QList<Probe>{{4500, 3000, red}, {1500, 3000, White}};
+    }
+
+    void each_operation_lands_on_its_twip_coordinates()
+    {
+        QFETCH(std::function<void(ImageSurface &)>, draw);
+        QFETCH(QList<Probe>, probes);
+        Canvas canvas;
+        draw(canvas.surface);
+        for (const Probe &probe : probes) {
+            // Drawn pixels may land one pixel off where the rasteriser rounds a curve; a pixel
+            // that must stay white must be white exactly there.
+            QColor seen = canvas.surface.colourAt(probe.x, probe.y);
+            for (int dx = -1; dx <= 1 && probe.colour != White; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const QColor near = canvas.surface.colourAt(probe.x + 15 * dx, probe.y + 15 * dy);
+                    if (colorsAreClose(near, probe.colour, 20))
+                        seen = near;
+                }
+            QVERIFY2(colorsAreClose(seen, probe.colour, 20),
+                     qPrintable(QStringLiteral("at (%1, %2) twips: saw %3, expected %4")
+                                    .arg(probe.x).arg(probe.y).arg(seen.name(), probe.colour.name())));
+        }
+    }
+
+    void current_position_follows_each_operation_data()
+    {
+        using Draw = std::function<void(ImageSurface &)>;
+        QTest::addColumn<Draw>("draw");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+
+        QTest::newRow("line ends at its second point") << Draw([](ImageSurface &s) { s.line(10, 20, 300, 400); }) << 300.0 << 400.0;
+        QTest::newRow("box ends at its second corner") << Draw([](ImageSurface &s) { s.box(10, 20, 300, 400, Red); }) << 300.0 << 400.0;
+        QTest::newRow("filled box ends at its second corner") << Draw([](ImageSurface &s) { s.filledBox(300, 400, 10, 20); }) << 10.0 << 20.0;
+        QTest::newRow("point") << Draw([](ImageSurface &s) { s.point(77, 88); }) << 77.0 << 88.0;
+        QTest::newRow("circle ends at its centre") << Draw([](ImageSurface &s) { s.circle(900, 800, 100); }) << 900.0 << 800.0;
+        QTest::newRow("arc ends at its centre") << Draw([](ImageSurface &s) { s.arc(900, 800, 100, -1, -2); }) << 900.0 << 800.0;
+        QTest::newRow("clear goes back to the top left") << Draw([](ImageSurface &s) { s.line(1, 2, 3, 4); s.clear(); }) << 0.0 << 0.0;
+    }
+
+    void current_position_follows_each_operation()
+    {
+        QFETCH(std::function<void(ImageSurface &)>, draw);
+        QFETCH(double, x);
+        QFETCH(double, y);
+        Canvas canvas;
+        draw(canvas.surface);
+        QCOMPARE(canvas.surface.currentX(), x);
+        QCOMPARE(canvas.surface.currentY(), y);
+    }
+
+    void line_to_starts_where_the_last_operation_ended()
+    {
+        Canvas canvas;
+        canvas.surface.setForeColor(Red);
+        canvas.surface.point(1500, 1500);
+        canvas.surface.lineTo(3000, 1500);
+        canvas.surface.lineTo(3000, 3000);
+        QVERIFY(colorsAreClose(canvas.surface.colourAt(2250, 1500), QColor(255, 0, 0)));
+        QVERIFY(colorsAreClose(canvas.surface.colourAt(3000, 2250), QColor(255, 0, 0)));
+        QCOMPARE(canvas.surface.currentY(), 3000.0);
+    }
+
+    void printed_text_starts_at_the_current_position_and_moves_to_the_next_line()
+    {
+        Canvas canvas;
+        canvas.surface.setForeColor(Blue);
+        canvas.surface.printText({u"名为"_qs, u"/x"_qs, u"的文件没找到"_qs});
+        const double lineHeight = canvas.surface.currentY();
+        QVERIFY(lineHeight > 150 && lineHeight < 450); // about one 12-pixel line, in twips
+        QCOMPARE(canvas.surface.currentX(), 0.0);
+
+        // The text lies in the first line, in ForeColor, and nowhere below it.
+        auto bluePixelsIn = [&](double top, double bottom) {
+            int count = 0;
+            for (double y = top; y < bottom; y += 15)
+                for (double x = 0; x < 3000; x += 15)
+                    count += colorsAreClose(canvas.surface.colourAt(x, y), QColor(0, 0, 255), 90);
+            return count;
+        };
+        QVERIFY(bluePixelsIn(0, lineHeight) > 20);
+        QCOMPARE(bluePixelsIn(lineHeight, 2 * lineHeight), 0);
+
+        canvas.surface.printText(u"第二行"_qs);
+        QCOMPARE(canvas.surface.currentY(), 2 * lineHeight);
+        QVERIFY(bluePixelsIn(lineHeight, 2 * lineHeight) > 10);
+    }
+
+    void fore_color_carries_over_until_set_again()
+    {
+        Canvas canvas;
+        QCOMPARE(canvas.surface.foreColor(), (Rgb{18, 0, 0}));
+        canvas.surface.setForeColor(Red);
+        canvas.surface.clear();
+        QCOMPARE(canvas.surface.foreColor(), Red);
+        canvas.surface.line(1500, 1500, 3000, 1500);
+        QVERIFY(colorsAreClose(canvas.surface.colourAt(2250, 1500), QColor(255, 0, 0)));
+    }
+
+    void clear_erases_everything_to_white()
+    {
+        Canvas canvas;
+        canvas.surface.filledBox(0, 0, 9075, 6690, Red);
+        canvas.surface.clear();
+        QCOMPARE(canvas.surface.colourAt(4500, 3000), White);
+        QCOMPARE(canvas.surface.colourAt(9060, 6675), White);
+    }
+
+    void growing_keeps_the_drawing_and_shrinking_loses_nothing()
+    {
+        Canvas canvas;
+        canvas.surface.filledBox(8000, 6000, 9000, 6600, Red);
+        canvas.surface.ensureSize(QSize(300, 200), 1.0); // a smaller window
+        canvas.surface.ensureSize(QSize(900, 700), 1.0); // then a larger one
+        QVERIFY(colorsAreClose(canvas.surface.colourAt(8500, 6300), QColor(255, 0, 0)));
+        QCOMPARE(canvas.surface.colourAt(12000, 9000), White);
+        QCOMPARE(canvas.surface.image().deviceIndependentSize(), QSizeF(900, 700));
+    }
+
+    void lines_are_one_device_pixel_wide_at_any_ratio_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("ratio 1") << 1.0;
+        QTest::newRow("ratio 2") << 2.0;
+        QTest::newRow("ratio 1.5") << 1.5;
+    }
+
+    void lines_are_one_device_pixel_wide_at_any_ratio()
+    {
+        QFETCH(qreal, ratio);
+        Canvas canvas(ratio);
+        canvas.surface.line(0, 3000, 9000, 3000, Red);
+        const QImage &image = canvas.surface.image();
+        QCOMPARE(image.size(), QSize(qRound(605 * ratio), qRound(446 * ratio)));
+        const int column = image.width() / 2;
+        int redRows = 0;
+        for (int y = 0; y < image.height(); ++y)
+            redRows += colorsAreClose(image.pixelColor(column, y), QColor(255, 0, 0));
+        QCOMPARE(redRows, 1);
+        // Sharp, not smeared: the pixels beside the line are pure white.
+        const int row = canvas.surface.devicePixelAt(4500, 3000).y();
+        QCOMPARE(image.pixelColor(column, row - 1), White);
+        QCOMPARE(image.pixelColor(column, row + 1), White);
+    }
+
+    void changing_the_ratio_keeps_the_drawing_in_logical_place()
+    {
+        Canvas canvas(1.0);
+        canvas.surface.filledBox(1500, 1500, 3000, 3000, Red);
+        canvas.surface.ensureSize(QSize(605, 446), 2.0);
+        QCOMPARE(canvas.surface.image().devicePixelRatio(), 2.0);
+        QVERIFY(colorsAreClose(canvas.surface.colourAt(2250, 2250), QColor(255, 0, 0)));
+        QCOMPARE(canvas.surface.colourAt(4500, 4500), White);
+    }
+
+    void outer_size_is_read_at_each_call()
+    {
+        QSizeF outer(605, 446);
+        ImageSurface surface([&] { return outer; });
+        QCOMPARE(surface.outerWidth(), 9075.0);
+        outer = QSizeF(700, 500);
+        QCOMPARE(surface.outerWidth(), 10500.0);
+        QCOMPARE(surface.outerHeight(), 7500.0);
+    }
+
+    void file_patterns_match_ignoring_case_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("*.dat shows A.DAT") << u"A.DAT"_qs << u"*.dat"_qs << true;
+        QTest::newRow("*.dat hides a.txt") << u"a.txt"_qs << u"*.dat"_qs << false;
+        QTest::newRow("*.* shows a name without a dot") << u"README"_qs << u"*.*"_qs << true;
+        QTest::newRow("patterns joined by ;") << u"b.TXT"_qs << u"*.dat;*.txt"_qs << true;
+        QTest::newRow("spaces around joined patterns") << u"b.txt"_qs << u"*.dat; *.txt"_qs << true;
+        QTest::newRow("? is one character") << u"A1.dat"_qs << u"A?.dat"_qs << true;
+        QTest::newRow("? is not two") << u"A12.dat"_qs << u"A?.dat"_qs << false;
+        QTest::newRow("the extension must end the name") << u"x.dat.bak"_qs << u"*.dat"_qs << false;
+        QTest::newRow("Chinese names") << u"数据.DAT"_qs << u"*.dat"_qs << true;
+    }
+
+    void file_patterns_match_ignoring_case()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pattern);
+        QFETCH(bool, matches);
+        QCOMPARE(matchesFilePattern(name, pattern), matches);
+    }
+};
+
+QTEST_MAIN(TestPlatform)
+#include "test_platform.moc"
