@@ -89,6 +89,8 @@ QString shortestPlainText(Number number)
 {
     // Fixed notation: plain decimals a student can read and edit, no exponents. The
     // shortest form that reads back to the same number; 0.5 keeps its leading 0.
+    if (number == 0)
+        number = 0; // -0 is no negative number: it is shown without a minus sign
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
     return QString::fromLatin1(buffer, result.ptr - buffer);

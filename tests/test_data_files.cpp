@@ -1,0 +1,422 @@
+// The data file reader and writer: fields, counts, number text, the count dialog's number,
+// and the same reading again on a desktop whose decimal point is a comma.
+
+#include "DataFile.h"
+#include "FormState.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(ReadStatus)
+Q_DECLARE_METATYPE(std::optional<double>)
+
+using MakeText = std::function<QString()>;
+Q_DECLARE_METATYPE(MakeText)
+
+namespace {
+
+// A count followed by `values` numbers 1, 2, 3, ..., one a line, CR LF after each.
+QByteArray countedFile(const QByteArray &count, int values)
+{
+    QByteArray bytes = count + "\r\n";
+    for (int i = 1; i <= values; ++i)
+        bytes += QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
+QList<float> oneTo(int last)
+{
+    QList<float> values;
+    for (int i = 1; i <= last; ++i)
+        values.append(float(i));
+    return values;
+}
+
+// Where a German locale was built when the system has none installed; it lives as long as
+// the test program.
+QString builtLocaleDirectory()
+{
+    static QTemporaryDir directory;
+    static bool built = false;
+    if (!built && directory.isValid()) {
+        const QString localedef = QStandardPaths::findExecutable(u"localedef"_qs);
+        if (localedef.isEmpty())
+            return {};
+        QProcess process;
+        process.start(localedef, {u"-i"_qs, u"de_DE"_qs, u"-f"_qs, u"UTF-8"_qs,
+                                  directory.filePath(u"de_DE.UTF-8"_qs)});
+        // localedef warns about some locale sources and still writes a usable locale.
+        if (!process.waitForFinished(60000))
+            return {};
+        built = QFileInfo(directory.filePath(u"de_DE.UTF-8/LC_NUMERIC"_qs)).exists();
+    }
+    return built ? directory.path() : QString();
+}
+
+// Switches the C library and Qt to German, whose decimal point is a comma. When the system
+// has no German locale installed, one is built into a temporary directory and found through
+// LOCPATH. The caller restores with leaveGermanLocale().
+bool enterGermanLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        return true;
+    const QString built = builtLocaleDirectory();
+    if (built.isEmpty())
+        return false;
+    qputenv("LOCPATH", built.toLocal8Bit());
+    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
+void leaveGermanLocale(const QByteArray &savedCLocale)
+{
+    std::setlocale(LC_ALL, savedCLocale.constData());
+    qunsetenv("LOCPATH");
+    QLocale::setDefault(QLocale::c());
+}
+
+} // namespace
+
+class TestDataFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString writeFixture(const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(u"fixture%1.DAT"_qs.arg(++m_fixtures));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture %s", qPrintable(path));
+        return path;
+    }
+
+    // The body of the reading table, shared by the plain run and the German one.
+    void checkReading()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(ReadStatus, status);
+        QFETCH(std::optional<double>, count);
+        QFETCH(QList<float>, values);
+
+        const DataFileContent content = readDataFile(writeFixture(bytes));
+        QCOMPARE(content.status, status);
+        QCOMPARE(content.count, count);
+        QCOMPARE(QList<float>(content.values.begin(), content.values.end()), values);
+    }
+
+    void checkNumberText()
+    {
+        QFETCH(MakeText, make);
+        QFETCH(QString, expected);
+        QCOMPARE(make(), expected);
+    }
+
+    QTemporaryDir m_dir;
+    int m_fixtures = 0;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+    }
+
+    void reading_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<ReadStatus>("status");
+        QTest::addColumn<std::optional<double>>("count");
+        QTest::addColumn<QList<float>>("values");
+
+        using Count = std::optional<double>;
+        const QList<float> tenTwentyThirty{10, 20, 30};
+
+        // The two shapes the program writes, and the line ends other editors write.
+        QTest::newRow("one line, as the text view writes it")
+            << QByteArray("3,10,20,30\r\n") << ReadStatus::Ok << Count(3) << tenTwentyThirty;
+        QTest::newRow("one per line, as the generator writes it")
+            << QByteArray("3\r\n10\r\n20\r\n30\r\n") << ReadStatus::Ok << Count(3) << tenTwentyThirty;
+        QTest::newRow("lone LF line ends")
+            << QByteArray("3\n10\n20\n30\n") << ReadStatus::Ok << Count(3) << tenTwentyThirty;
+        QTest::newRow("lone CR line ends")
+            << QByteArray("3\r10\r20\r30\r") << ReadStatus::Ok << Count(3) << tenTwentyThirty;
+        QTest::newRow("no line end after the last value")
+            << QByteArray("3,10,20,30") << ReadStatus::Ok << Count(3) << tenTwentyThirty;
+        QTest::newRow("commas and line ends mixed")
+            << QByteArray("3,10\r\n20\n30") << ReadStatus::Ok << Count(3) << tenTwentyThirty;
+        QTest::newRow("spaces and tabs around fields")
+            << QByteArray(" 3 ,\t10\t, 20 ,30 \r\n") << ReadStatus::Ok << Count(3) << tenTwentyThirty;
+        QTest::newRow("UTF-8 byte order mark before the count")
+            << QByteArray("\xEF\xBB\xBF" "3,10,20,30\r\n") << ReadStatus::Ok << Count(3) << tenTwentyThirty;
+        {
+            // The first read of the file ends between the CR and the LF of one line end,
+            // which must still be one line end, not an empty field.
+            QByteArray bytes = "2," + QByteArray(65532, ' ') + "7\r\n8\r\n";
+            Q_ASSERT(bytes.indexOf('\r') == 65535);
+            QTest::newRow("CR LF split between two reads")
+                << bytes << ReadStatus::Ok << Count(2) << QList<float>{7, 8};
+        }
+
+        // How many values a count reads.
+        QTest::newRow("surplus values are ignored")
+            << QByteArray("2,5,6,7,not a number\r\n") << ReadStatus::Ok << Count(2) << QList<float>{5, 6};
+        QTest::newRow("800 values are read whole")
+            << countedFile("800", 800) << ReadStatus::Ok << Count(800) << oneTo(800);
+        QTest::newRow("801 is refused before any value")
+            << countedFile("801", 801) << ReadStatus::TooMany << Count(801) << QList<float>{};
+        QTest::newRow("800.5 is above 800 too")
+            << countedFile("800.5", 801) << ReadStatus::TooMany << Count(800.5) << QList<float>{};
+        QTest::newRow("count 12.5 reads 12 values")
+            << countedFile("12.5", 13) << ReadStatus::Ok << Count(12.5) << oneTo(12);
+        QTest::newRow("count 0 reads none")
+            << QByteArray("0\r\n5\r\n") << ReadStatus::Ok << Count(0) << QList<float>{};
+        QTest::newRow("count 0.5 reads none")
+            << QByteArray("0.5,5\r\n") << ReadStatus::Ok << Count(0.5) << QList<float>{};
+        QTest::newRow("negative count reads none")
+            << QByteArray("-3,1,2,3\r\n") << ReadStatus::Ok << Count(-3) << QList<float>{};
+
+        // Field rules.
+        QTest::newRow("empty field between commas reads 0")
+            << QByteArray("3,10,,30\r\n") << ReadStatus::Ok << Count(3) << QList<float>{10, 0, 30};
+        QTest::newRow("field of blanks reads 0")
+            << QByteArray("2, \t,7\r\n") << ReadStatus::Ok << Count(2) << QList<float>{0, 7};
+        QTest::newRow("comma before the end of the file is an empty last field")
+            << QByteArray("3,10,20,") << ReadStatus::Ok << Count(3) << QList<float>{10, 20, 0};
+        QTest::newRow("empty count field reads 0")
+            << QByteArray(",5\r\n") << ReadStatus::Ok << Count(0) << QList<float>{};
+        QTest::newRow("12,5 is two fields")
+            << QByteArray("3\r\n12,5\r\n7\r\n") << ReadStatus::Ok << Count(3) << QList<float>{12, 5, 7};
+        QTest::newRow("decimals, exponents and signs")
+            << QByteArray("5,.5,5.,1e3,-2.25,+7\r\n") << ReadStatus::Ok << Count(5)
+            << QList<float>{0.5f, 5, 1000, -2.25f, 7};
+        QTest::newRow("a value is rounded to single precision")
+            << QByteArray("1,0.1\r\n") << ReadStatus::Ok << Count(1) << QList<float>{0.1f};
+
+        // Failures: what was read before the failure is kept.
+        QTest::newRow("non-number value")
+            << QByteArray("3,10,abc,30\r\n") << ReadStatus::Malformed << Count(3) << QList<float>{10};
+        QTest::newRow("number followed by text")
+            << QByteArray("2,10,20x\r\n") << ReadStatus::Malformed << Count(2) << QList<float>{10};
+        QTest::newRow("two numbers apart by a space are no number")
+            << QByteArray("2,1 2,3\r\n") << ReadStatus::Malformed << Count(2) << QList<float>{};
+        QTest::newRow("non-number count")
+            << QByteArray("abc,1,2\r\n") << ReadStatus::Malformed << Count() << QList<float>{};
+        QTest::newRow("hexadecimal is no number")
+            << QByteArray("2,0x10,1\r\n") << ReadStatus::Malformed << Count(2) << QList<float>{};
+        QTest::newRow("inf is no number")
+            << QByteArray("2,1,inf\r\n") << ReadStatus::Malformed << Count(2) << QList<float>{1};
+        QTest::newRow("nan is no number")
+            << QByteArray("nan,1\r\n") << ReadStatus::Malformed << Count() << QList<float>{};
+        QTest::newRow("quotes are no part of number text")
+            << QByteArray("1,\"12,5\"\r\n") << ReadStatus::Malformed << Count(1) << QList<float>{};
+        QTest::newRow("value beyond single precision")
+            << QByteArray("2,1,1e39\r\n") << ReadStatus::Malformed << Count(2) << QList<float>{1};
+        QTest::newRow("count beyond double range")
+            << QByteArray("1e309,1\r\n") << ReadStatus::Malformed << Count() << QList<float>{};
+        QTest::newRow("file ends before the count's worth of values")
+            << QByteArray("3,10,20\r\n") << ReadStatus::Malformed << Count(3) << QList<float>{10, 20};
+        QTest::newRow("empty file")
+            << QByteArray() << ReadStatus::Malformed << Count() << QList<float>{};
+        QTest::newRow("byte order mark alone")
+            << QByteArray("\xEF\xBB\xBF") << ReadStatus::Malformed << Count() << QList<float>{};
+        QTest::newRow("byte order mark inside the file is no blank")
+            << QByteArray("2,\xEF\xBB\xBF" "1,2\r\n") << ReadStatus::Malformed << Count(2) << QList<float>{};
+    }
+
+    void reading()
+    {
+        checkReading();
+    }
+
+    void reading_under_a_comma_decimal_locale_data()
+    {
+        reading_data();
+    }
+
+    void reading_under_a_comma_decimal_locale()
+    {
+        const QByteArray savedCLocale = std::setlocale(LC_ALL, nullptr);
+        const auto restore = qScopeGuard([&] { leaveGermanLocale(savedCLocale); });
+        QVERIFY2(enterGermanLocale(), "no German locale, and localedef could not build one");
+        QCOMPARE(std::localeconv()->decimal_point, "," );
+        QCOMPARE(QLocale().decimalPoint(), u","_qs);
+        checkReading();
+    }
+
+    void files_that_are_not_data_files()
+    {
+        QCOMPARE(readDataFile(m_dir.filePath(u"no such file.DAT"_qs)).status, ReadStatus::Missing);
+        QCOMPARE(readDataFile(m_dir.path()).status, ReadStatus::NotAFile);
+
+        const QString dangling = m_dir.filePath(u"dangling.DAT"_qs);
+        QVERIFY(QFile::link(m_dir.filePath(u"gone.DAT"_qs), dangling));
+        QCOMPARE(readDataFile(dangling).status, ReadStatus::Missing);
+
+        // A pipe nobody writes to would block the window for good if it were opened.
+        const QString pipe = m_dir.filePath(u"pipe.DAT"_qs);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const DataFileContent fromPipe = readDataFile(pipe);
+        QCOMPARE(fromPipe.status, ReadStatus::NotAFile);
+        QVERIFY(!fromPipe.count);
+    }
+
+    void number_text_data()
+    {
+        // The text is made when the row is checked, so that the German run makes it under
+        // the German locale.
+        QTest::addColumn<MakeText>("make");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("whole count") << MakeText([] { return countText(50); }) << u"50"_qs;
+        QTest::newRow("fractional count") << MakeText([] { return countText(12.5); }) << u"12.5"_qs;
+        QTest::newRow("count below 1 keeps its 0") << MakeText([] { return countText(0.5); }) << u"0.5"_qs;
+        QTest::newRow("negative fractional count") << MakeText([] { return countText(-0.25); }) << u"-0.25"_qs;
+        QTest::newRow("count 0") << MakeText([] { return countText(0); }) << u"0"_qs;
+        QTest::newRow("negative zero count has no minus") << MakeText([] { return countText(-0.0); }) << u"0"_qs;
+        QTest::newRow("count 0.1 is shortest for a double") << MakeText([] { return countText(0.1); }) << u"0.1"_qs;
+        QTest::newRow("large count has no exponent")
+            << MakeText([] { return countText(1e20); }) << u"100000000000000000000"_qs;
+        QTest::newRow("negative whole value") << MakeText([] { return valueText(-1234); }) << u"-1234"_qs;
+        QTest::newRow("whole value") << MakeText([] { return valueText(1999); }) << u"1999"_qs;
+        QTest::newRow("0.1f is shortest for a float") << MakeText([] { return valueText(0.1f); }) << u"0.1"_qs;
+        QTest::newRow("fractional value") << MakeText([] { return valueText(-2.25f); }) << u"-2.25"_qs;
+        QTest::newRow("tiny value has no exponent") << MakeText([] { return valueText(1e-7f); }) << u"0.0000001"_qs;
+        QTest::newRow("negative zero value has no minus") << MakeText([] { return valueText(-0.0f); }) << u"0"_qs;
+        QTest::newRow("generator file")
+            << MakeText([] { return QString::fromLatin1(generatorFileBytes(3, {-1234, 567, 1999})); })
+            << u"3\r\n-1234\r\n567\r\n1999\r\n"_qs;
+        QTest::newRow("generator file with a fractional count")
+            << MakeText([] { return QString::fromLatin1(generatorFileBytes(12.5, {1, -2})); })
+            << u"12.5\r\n1\r\n-2\r\n"_qs;
+        QTest::newRow("generator file with a count below 1")
+            << MakeText([] { return QString::fromLatin1(generatorFileBytes(0.5, {})); }) << u"0.5\r\n"_qs;
+    }
+
+    void number_text()
+    {
+        checkNumberText();
+    }
+
+    void number_text_under_a_comma_decimal_locale_data()
+    {
+        number_text_data();
+    }
+
+    void number_text_under_a_comma_decimal_locale()
+    {
+        const QByteArray savedCLocale = std::setlocale(LC_ALL, nullptr);
+        const auto restore = qScopeGuard([&] { leaveGermanLocale(savedCLocale); });
+        QVERIFY2(enterGermanLocale(), "no German locale, and localedef could not build one");
+        checkNumberText();
+    }
+
+    // Whatever a value is, the text shown for it reads back to the very same value, so a
+    // read and an unedited write-back never change the data.
+    void value_text_reads_back_to_the_same_value()
+    {
+        std::mt19937 random(12345);
+        for (int i = 0; i < 20000; ++i) {
+            float value;
+            const std::uint32_t bits = random();
+            std::memcpy(&value, &bits, sizeof value);
+            if (!std::isfinite(value))
+                continue;
+            const QString text = valueText(value);
+            QVERIFY2(!text.contains(u'e') && !text.contains(u'E'), qPrintable(text));
+            const std::optional<float> back = parseValue(text.toLatin1());
+            const bool same = back && (*back == value) && std::signbit(*back) == std::signbit(value);
+            const bool zero = value == 0 && back == 0.0f; // -0 is shown as 0
+            QVERIFY2(same || zero, qPrintable(text));
+        }
+        for (double count : {0.1, 1.0 / 3, 12.5, 799.999999999, 1e-5, 123456789.125}) {
+            const QString text = countText(count);
+            QCOMPARE(parseNumber(text.toLatin1()), std::optional<double>(count));
+        }
+    }
+
+    void leading_number_of_the_count_answer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<std::optional<double>>("number");
+
+        using Number = std::optional<double>;
+        QTest::newRow("whole") << u"50"_qs << Number(50);
+        QTest::newRow("spaces before, text after") << u"  12.5xyz"_qs << Number(12.5);
+        QTest::newRow("tab before") << u"\t7"_qs << Number(7);
+        QTest::newRow("text") << u"abc"_qs << Number();
+        QTest::newRow("empty") << QString() << Number();
+        QTest::newRow("blanks only") << u"   "_qs << Number();
+        QTest::newRow("exponent") << u"1e3"_qs << Number(1000);
+        QTest::newRow("exponent without digits stops before it") << u"8e"_qs << Number(8);
+        QTest::newRow("negative") << u"-3"_qs << Number(-3);
+        QTest::newRow("sign alone") << u"-"_qs << Number();
+        QTest::newRow("point first") << u".5"_qs << Number(0.5);
+        QTest::newRow("comma ends the number") << u"12,5"_qs << Number(12);
+        QTest::newRow("second number ignored") << u"80 0"_qs << Number(80);
+        QTest::newRow("full-width digits are no number") << u"５０"_qs << Number();
+    }
+
+    void leading_number_of_the_count_answer()
+    {
+        QFETCH(QString, answer);
+        QFETCH(std::optional<double>, number);
+        QCOMPARE(leadingNumber(answer), number);
+    }
+
+    void leading_number_under_a_comma_decimal_locale_data()
+    {
+        leading_number_of_the_count_answer_data();
+    }
+
+    void leading_number_under_a_comma_decimal_locale()
+    {
+        const QByteArray savedCLocale = std::setlocale(LC_ALL, nullptr);
+        const auto restore = qScopeGuard([&] { leaveGermanLocale(savedCLocale); });
+        QVERIFY2(enterGermanLocale(), "no German locale, and localedef could not build one");
+        leading_number_of_the_count_answer();
+    }
+
+    void atomic_write_replaces_the_file_whole()
+    {
+        const QString path = m_dir.filePath(u"written.DAT"_qs);
+        QCOMPARE(writeFileAtomically(path, "old contents that are longer\r\n"), WriteStatus::Ok);
+        QCOMPARE(writeFileAtomically(path, "3,1,2,3\r\n"), WriteStatus::Ok);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("3,1,2,3\r\n"));
+    }
+
+    void atomic_write_that_fails_leaves_no_trace()
+    {
+        const QString blocker = writeFixture("a file, not a directory\r\n");
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+        QCOMPARE(writeFileAtomically(blocker + u"/G.DAT"_qs, "3,1,2,3\r\n"), WriteStatus::Failed);
+        QCOMPARE(writeFileAtomically(m_dir.filePath(u"no such dir/G.DAT"_qs), "1\r\n"), WriteStatus::Failed);
+
+        QFile blockerFile(blocker);
+        QVERIFY(blockerFile.open(QIODevice::ReadOnly));
+        QCOMPARE(blockerFile.readAll(), QByteArray("a file, not a directory\r\n"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataFiles)
+#include "test_data_files.moc"
