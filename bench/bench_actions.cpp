@@ -1,0 +1,218 @@
+// Benchmarks of every action at N = 8, 80 and 800 values, so that the growth of the cost with N
+// shows beside its size at the largest count the program accepts.
+//
+// Data files live in /dev/shm: every write replaces its file through a temporary file and a
+// sync, and on a disk the sync alone would dwarf the action being measured.
+//
+// The charts draw onto an image surface of the window's starting size (605 x 446 logical
+// pixels, outer size the same), so one iteration is what a click costs: clear, read the file,
+// scale, draw into the backing image. Painting that image onto the screen is not included.
+
+#include "Charts.h"
+#include "DataActions.h"
+#include "DataFile.h"
+#include "FormState.h"
+#include "ImageSurface.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+const QSize WindowSize(605, 446);
+
+QTemporaryDir *dataDirectory = nullptr;
+
+QString dataPath(const QString &name)
+{
+    return dataDirectory->filePath(name);
+}
+
+// Answers the count dialog with a fixed count, as a user typing it would.
+AskText answer(int count)
+{
+    return [count](const QString &, const QString &, const QString &) -> std::optional<QString> {
+        return QString::number(count);
+    };
+}
+
+std::unique_ptr<ImageSurface> windowSizedSurface()
+{
+    auto surface = std::make_unique<ImageSurface>([] { return QSizeF(WindowSize); });
+    surface->ensureSize(WindowSize, 1.0);
+    return surface;
+}
+
+// A generator file of `count` values, made once per count by the program's own generator,
+// so every benchmark reads the same kind of file a user would have.
+QString generatorFile(int count)
+{
+    static std::map<int, QString> made;
+    if (auto found = made.find(count); found != made.end())
+        return found->second;
+
+    FormState state;
+    state.fn = dataPath(QStringLiteral("N%1.DAT").arg(count));
+    auto surface = windowSizedSurface();
+    std::mt19937 random;
+    generateDataFile(state, *surface, answer(count), random);
+    made.emplace(count, state.fn);
+    return state.fn;
+}
+
+// Pixels that are not the cleared white: zero means the chart drew nothing, which would make
+// its timing meaningless.
+qint64 inkedPixels(const QImage &image)
+{
+    qint64 inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            inked += (row[x] & 0xffffff) != 0xffffff;
+    }
+    return inked;
+}
+
+using Chart = void (*)(FormState &, DrawingSurface &);
+
+void chartBenchmark(benchmark::State &bench, Chart chart)
+{
+    const int count = int(bench.range(0));
+    FormState state;
+    state.fn = generatorFile(count);
+    auto surface = windowSizedSurface();
+
+    for (auto _ : bench) {
+        chart(state, *surface);
+        benchmark::DoNotOptimize(surface->image().constBits());
+        benchmark::ClobberMemory();
+    }
+    bench.counters["inked_px"] = double(inkedPixels(surface->image()));
+}
+
+void BM_Histogram(benchmark::State &bench)
+{
+    chartBenchmark(bench, drawHistogram);
+}
+
+void BM_Curve(benchmark::State &bench)
+{
+    chartBenchmark(bench, drawCurve);
+}
+
+void BM_Pie(benchmark::State &bench)
+{
+    chartBenchmark(bench, drawPie);
+}
+
+// The file reader alone, without building the text view's line.
+void BM_ReadDataFile(benchmark::State &bench)
+{
+    const int count = int(bench.range(0));
+    const QString path = generatorFile(count);
+    for (auto _ : bench) {
+        DataFileContent content = readDataFile(path);
+        benchmark::DoNotOptimize(content.values.data());
+        if (content.status != ReadStatus::Ok || int(content.values.size()) != count) {
+            bench.SkipWithError("the data file did not read whole");
+            break;
+        }
+    }
+}
+
+void BM_ReadIntoTextView(benchmark::State &bench)
+{
+    const int count = int(bench.range(0));
+    FormState state;
+    state.fn = generatorFile(count);
+    auto surface = windowSizedSurface();
+    qsizetype length = 0;
+    for (auto _ : bench) {
+        const std::optional<QString> text = readIntoTextView(state, *surface);
+        length = text ? text->size() : 0;
+        benchmark::DoNotOptimize(length);
+    }
+    bench.counters["text_chars"] = double(length);
+}
+
+void BM_GenerateDataFile(benchmark::State &bench)
+{
+    const int count = int(bench.range(0));
+    FormState state;
+    state.fn = dataPath(QStringLiteral("generated%1.DAT").arg(count));
+    auto surface = windowSizedSurface();
+    std::mt19937 random;
+    const AskText ask = answer(count);
+    for (auto _ : bench)
+        generateDataFile(state, *surface, ask, random);
+    bench.counters["file_bytes"] = double(QFile(state.fn).size());
+}
+
+// Writes back the line a read of an N-value file puts into the text view.
+void BM_WriteTextBack(benchmark::State &bench)
+{
+    const int count = int(bench.range(0));
+    FormState state;
+    state.fn = generatorFile(count);
+    auto surface = windowSizedSurface();
+    const QString line = readIntoTextView(state, *surface).value_or(QString());
+    state.fn = dataPath(QStringLiteral("written%1.DAT").arg(count));
+    for (auto _ : bench) {
+        if (writeTextBack(state, *surface, line, true) != WriteBackResult::Written) {
+            bench.SkipWithError("the write-back failed");
+            break;
+        }
+    }
+    bench.counters["file_bytes"] = double(QFile(state.fn).size());
+}
+
+// N = 8, 80, 800; repeated, so that the median of the repetitions stands against the targets
+// on a machine that other work shares.
+void atEachCount(benchmark::internal::Benchmark *b)
+{
+    b->Arg(8)->Arg(80)->Arg(800);
+    b->Unit(benchmark::kMicrosecond);
+    b->MinTime(0.2);
+    b->Repetitions(9);
+    b->ReportAggregatesOnly(true);
+}
+
+} // namespace
+
+BENCHMARK(BM_Histogram)->Apply(atEachCount);
+BENCHMARK(BM_Curve)->Apply(atEachCount);
+BENCHMARK(BM_Pie)->Apply(atEachCount);
+BENCHMARK(BM_ReadDataFile)->Apply(atEachCount);
+BENCHMARK(BM_ReadIntoTextView)->Apply(atEachCount);
+BENCHMARK(BM_GenerateDataFile)->Apply(atEachCount);
+BENCHMARK(BM_WriteTextBack)->Apply(atEachCount);
+
+int main(int argc, char **argv)
+{
+    // The offscreen platform: no display is needed, and text and images render as on screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    QTemporaryDir directory(QStringLiteral("/dev/shm/quorvane-bench-XXXXXX"));
+    if (!directory.isValid()) {
+        std::fprintf(stderr, "cannot make a directory in /dev/shm: %s\n",
+                     qPrintable(directory.errorString()));
+        return 1;
+    }
+    dataDirectory = &directory;
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
