@@ -257,13 +257,25 @@ DataFileContent readDataFile(const QString &path)
 WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.error() == QFileDevice::ResourceError ? WriteStatus::DiskFull : WriteStatus::Failed;
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+    const auto failed = [&file] {
         const bool full = file.error() == QFileDevice::ResourceError;
-        file.cancelWriting();
+        file.cancelWriting(); // the temporary file goes, the old file stays as it was
         return full ? WriteStatus::DiskFull : WriteStatus::Failed;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
+    // When the disk fills up, write() may take part of the bytes without an error; only the
+    // next call says why it takes no more.
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.data() + done, bytes.size() - done);
+        if (written <= 0)
+            return failed();
+        done += written;
     }
+    // commit() flushes Qt's write buffer itself but ignores that flush failing, and would then
+    // put a short file in place of the old one: a full disk would empty the data file.
+    if (!file.flush())
+        return failed();
     if (!file.commit())
         return file.error() == QFileDevice::ResourceError ? WriteStatus::DiskFull : WriteStatus::Failed;
     return WriteStatus::Ok;

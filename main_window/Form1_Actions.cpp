@@ -19,8 +19,10 @@ void Form1::Command1_Click()
 
 void Form1::Command2_Click()
 {
+    // A read that failed leaves the view empty; that is nothing to write back, or the data
+    // file would be replaced by a bare line end.
     if (const std::optional<QString> text = readIntoTextView(m_state, m_surface))
-        setText2(*text, true);
+        setText2(*text, !text->isEmpty());
 }
 
 void Form1::Command3_Click()

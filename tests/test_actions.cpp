@@ -1,0 +1,820 @@
+// The data-file actions driven through the window as a person would: type a file name, click
+// the buttons, answer the count dialog, edit the text view, press Enter.
+
+#include "Controls.h"
+#include "Form1.h"
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <random>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot be read>";
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(path));
+}
+
+QString withCrLf(QString text)
+{
+    return text.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\n', u"\r\n"_qs);
+}
+
+// Every entry of a directory, hidden ones too: a temporary file left behind by a failed write
+// shows up here.
+QStringList entriesOf(const QString &directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The window, found by its controls' names, as a test drives it.
+class Window
+{
+public:
+    explicit Window(const QString &directory)
+    {
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("the window was never shown");
+        dir1->setPath(directory);
+    }
+
+    // Types a file name into Text1, as the user makes up a new name.
+    void name(const QString &fileName)
+    {
+        text1->clear();
+        QTest::keyClicks(text1, fileName);
+    }
+
+    void click(const char *button)
+    {
+        auto *control = form.findChild<QPushButton *>(QLatin1StringView(button));
+        Q_ASSERT(control);
+        QTest::mouseClick(control, Qt::LeftButton);
+    }
+
+    void enter() { QTest::keyClick(text2, Qt::Key_Return); }
+    QString shown() const { return text2->toPlainText(); }
+
+    // The surface as it would look had `lines` been printed one under the other on a clear
+    // surface, in the window's font and its current foreground colour.
+    QImage printed(const QStringList &lines)
+    {
+        ImageSurface expected([] { return QSizeF(); });
+        expected.ensureSize(form.surface().image().deviceIndependentSize().toSize(),
+                            form.surface().image().devicePixelRatio());
+        expected.setFont(form.font());
+        expected.setForeColor(form.surface().foreColor());
+        for (const QString &line : lines)
+            expected.printText(line);
+        return expected.image();
+    }
+
+    Form1 form;
+    QLineEdit *const text1 = form.findChild<QLineEdit *>(u"Text1"_qs);
+    QPlainTextEdit *const text2 = form.findChild<QPlainTextEdit *>(u"Text2"_qs);
+    DirList *const dir1 = form.findChild<DirList *>(u"Dir1"_qs);
+};
+
+// Answers each count dialog through a function that sees the dialog while it is open, and
+// so the window as it is at that moment.
+class DialogScript
+{
+public:
+    using Answer = std::function<std::optional<QString>(int index)>;
+
+    explicit DialogScript(Answer answer) : m_answer(std::move(answer))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            const std::optional<QString> text = m_answer(shown++);
+            if (text) {
+                dialog->setTextValue(*text);
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+        m_timer.start();
+    }
+
+    int shown = 0;
+
+private:
+    Answer m_answer;
+    QTimer m_timer;
+};
+
+// A file system of 64 KiB of its own, so that a write can run out of room. Mounting needs
+// root; `mounted` tells whether it worked.
+class SmallFileSystem
+{
+public:
+    explicit SmallFileSystem(const QString &directory) : m_directory(directory)
+    {
+        QDir().mkpath(directory);
+        mounted = ::mount("tmpfs", QFile::encodeName(directory).constData(), "tmpfs",
+                          MS_NOSUID | MS_NODEV, "size=64k")
+                  == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(m_directory).constData(), MNT_DETACH);
+    }
+
+    // Takes every byte that is left into one file, then gives `roomLeft` bytes back.
+    bool fill(int roomLeft)
+    {
+        const int fd = ::open(QFile::encodeName(m_directory + u"/filler"_qs).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return false;
+        const QByteArray block(4096, 'x');
+        int error = 0;
+        for (;;) {
+            if (::write(fd, block.constData(), size_t(block.size())) < 0) {
+                error = errno;
+                break;
+            }
+        }
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        const bool truncated = ::ftruncate(fd, std::max<off_t>(0, size - roomLeft)) == 0;
+        ::close(fd);
+        return error == ENOSPC && truncated;
+    }
+
+    void makeRoom() { QFile::remove(m_directory + u"/filler"_qs); }
+
+    bool mounted = false;
+
+private:
+    QString m_directory;
+};
+
+struct GeneratedFile
+{
+    QString countText;
+    QList<int> values;
+    QString problem; // what is wrong with the file's shape, empty when nothing
+};
+
+// Splits a file in the generator's shape: the count, then the values, one a line, CR LF after
+// each and nothing else.
+GeneratedFile parseGenerated(const QByteArray &bytes)
+{
+    GeneratedFile file;
+    if (!bytes.endsWith("\r\n")) {
+        file.problem = u"the file does not end with CR LF"_qs;
+        return file;
+    }
+    QList<QByteArray> lines = bytes.chopped(2).split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i + 1 < lines.size() && !lines[i].endsWith('\r')) {
+            file.problem = u"line %1 ends in a lone LF"_qs.arg(i + 1);
+            return file;
+        }
+        if (i + 1 < lines.size())
+            lines[i].chop(1);
+        if (lines[i].contains('\r') || lines[i].contains(',')) {
+            file.problem = u"line %1 holds more than one field"_qs.arg(i + 1);
+            return file;
+        }
+    }
+    file.countText = QString::fromLatin1(lines.takeFirst());
+    for (const QByteArray &line : lines) {
+        bool ok = false;
+        const int value = line.toInt(&ok);
+        if (!ok) {
+            file.problem = u"the value %1 is no whole number"_qs.arg(QString::fromLatin1(line));
+            return file;
+        }
+        file.values.append(value);
+    }
+    return file;
+}
+
+} // namespace
+
+class TestActions : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    // Generates a file named G.DAT in a fresh window and returns its bytes.
+    QByteArray generateInFreshWindow(const QString &answer)
+    {
+        Window window(m_dir->path());
+        window.name(u"G.DAT"_qs);
+        DialogAnswerer answerer({answer});
+        window.click("Command1");
+        return fileBytes(path(u"G.DAT"_qs));
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void cleanup()
+    {
+        m_dir.reset();
+    }
+
+    // ---- generating a data file ----
+
+    void generation_writes_the_count_and_its_values_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("countText");
+        QTest::addColumn<int>("values");
+
+        QTest::newRow("the default 50") << QStringList{u"50"_qs} << u"50"_qs << 50;
+        QTest::newRow("800 is accepted") << QStringList{u"800"_qs} << u"800"_qs << 800;
+        QTest::newRow("801 is refused and asked again")
+            << QStringList{u"801"_qs, u"5"_qs} << u"5"_qs << 5;
+        QTest::newRow("a non-number is asked again")
+            << QStringList{u"abc"_qs, u""_qs, u"7"_qs} << u"7"_qs << 7;
+        QTest::newRow("12.5 writes 12.5 and 12 values") << QStringList{u"12.5"_qs} << u"12.5"_qs << 12;
+        QTest::newRow("the number at the start of the answer")
+            << QStringList{u"  12.5xyz"_qs} << u"12.5"_qs << 12;
+        QTest::newRow("0 writes the count alone") << QStringList{u"0"_qs} << u"0"_qs << 0;
+        QTest::newRow("a negative count alone") << QStringList{u"-3"_qs} << u"-3"_qs << 0;
+        QTest::newRow("below 1 keeps its 0") << QStringList{u".5"_qs} << u"0.5"_qs << 0;
+    }
+
+    void generation_writes_the_count_and_its_values()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QString, countText);
+        QFETCH(int, values);
+
+        Window window(m_dir->path());
+        window.name(u"G.DAT"_qs);
+        QCOMPARE(window.form.formState().fn, path(u"G.DAT"_qs));
+        window.form.surface().line(0, 0, 9000, 3000, {0, 0, 255}); // a chart the clear must erase
+
+        DialogAnswerer answerer(std::deque<std::optional<QString>>(answers.begin(), answers.end()));
+        window.click("Command1");
+        QCOMPARE(answerer.answered, answers.size());
+        QCOMPARE(answerer.unexpected, 0);
+
+        const GeneratedFile file = parseGenerated(fileBytes(path(u"G.DAT"_qs)));
+        QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
+        QCOMPARE(file.countText, countText);
+        QCOMPARE(file.values.size(), values);
+        for (int value : file.values)
+            QVERIFY2(value >= -2000 && value <= 1999, qPrintable(QString::number(value)));
+        QCOMPARE(window.form.formState().DataCount, countText.toDouble());
+        // The accepted answer cleared the chart and any message of a refused one.
+        QCOMPARE(window.form.surface().image(), window.printed({}));
+    }
+
+    void the_count_dialog_asks_with_its_prompt_title_and_default()
+    {
+        Window window(m_dir->path());
+        window.name(u"G.DAT"_qs);
+        DialogAnswerer answerer({u"3"_qs});
+        window.click("Command1");
+        QCOMPARE(answerer.prompts,
+                 QStringList{u"生成多少个数据？限于窗口的大小会限制作图空间，请别超过800个。"_qs});
+        QCOMPARE(answerer.titles, QStringList{u"设定"_qs});
+        QCOMPARE(answerer.defaults, QStringList{u"50"_qs});
+    }
+
+    void a_refused_answer_shows_why_while_asking_again_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("above 800") << u"801"_qs << u"数据个数太多"_qs;
+        QTest::newRow("not a number") << u"fifty"_qs << u"请输入一个数"_qs;
+        QTest::newRow("empty") << u""_qs << u"请输入一个数"_qs;
+    }
+
+    void a_refused_answer_shows_why_while_asking_again()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+
+        Window window(m_dir->path());
+        window.name(u"G.DAT"_qs);
+        window.form.surface().line(0, 0, 9000, 3000, {0, 0, 255});
+        QImage whileAskedAgain;
+        double positionWhileAskedAgain = 0;
+        DialogScript script([&](int index) -> std::optional<QString> {
+            if (index == 0)
+                return answer;
+            whileAskedAgain = window.form.surface().image().copy();
+            positionWhileAskedAgain = window.form.surface().currentY();
+            return std::nullopt;
+        });
+        window.click("Command1");
+
+        QCOMPARE(script.shown, 2);
+        QVERIFY(positionWhileAskedAgain > 0);
+        // Printed at the top left of a cleared surface, and exactly this text.
+        QCOMPARE(whileAskedAgain, window.printed({message}));
+        QVERIFY(whileAskedAgain != window.printed({message + u"个"_qs}));
+        QVERIFY(!QFileInfo::exists(path(u"G.DAT"_qs)));
+    }
+
+    void cancelling_leaves_the_old_file_alone()
+    {
+        const QByteArray old = "3\r\n10\r\n20\r\n30\r\nnot even a data file, \xE4\xB8\xAD\n";
+        writeFile(path(u"G.DAT"_qs), old);
+
+        Window window(m_dir->path());
+        window.name(u"G.DAT"_qs);
+        window.form.formState().DataCount = 3;
+        DialogAnswerer answerer({std::nullopt});
+        window.click("Command1");
+        QCOMPARE(answerer.answered, 1);
+        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), old);
+        QCOMPARE(window.form.formState().DataCount, 3.0);
+
+        // Nor does it make a file that was not there.
+        window.name(u"NEW.DAT"_qs);
+        answerer.queue(std::nullopt);
+        window.click("Command1");
+        QCOMPARE(answerer.answered, 2);
+        QCOMPARE(entriesOf(m_dir->path()), QStringList{u"G.DAT"_qs});
+    }
+
+    void without_a_file_name_nothing_is_asked()
+    {
+        Window window(m_dir->path());
+        DialogAnswerer answerer;
+        window.click("Command1"); // a dialog would be answered, and counted, within the click
+        QCOMPARE(answerer.unexpected, 0);
+        QVERIFY(entriesOf(m_dir->path()).isEmpty());
+    }
+
+    void generating_twice_gives_different_files_and_a_restart_repeats_them()
+    {
+        QByteArray first, second;
+        {
+            Window window(m_dir->path());
+            window.name(u"G.DAT"_qs);
+            DialogAnswerer answerer({u"50"_qs, u"50"_qs});
+            window.click("Command1");
+            first = fileBytes(path(u"G.DAT"_qs));
+            window.click("Command1");
+            second = fileBytes(path(u"G.DAT"_qs));
+            QCOMPARE(answerer.answered, 2);
+        }
+        QVERIFY(first != second);
+        QCOMPARE(parseGenerated(second).values.size(), 50);
+
+        // A new window starts the generator afresh: the very first file again.
+        QCOMPARE(generateInFreshWindow(u"50"_qs), first);
+
+        // The generator is the standard one with its default seed, r taken from its own 32
+        // bits, so every build on every library makes the same files.
+        std::mt19937 reference;
+        const QList<int> values = parseGenerated(first).values;
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(values[i], int(std::floor(double(reference()) / 4294967296.0 * 4000 - 2000)));
+    }
+
+    void a_generated_file_that_cannot_be_written_says_so()
+    {
+        writeFile(path(u"blocker"_qs), "a file, not a directory");
+        Window window(m_dir->path());
+        window.name(u"blocker/G.DAT"_qs);
+        DialogAnswerer answerer({u"5"_qs});
+        window.click("Command1");
+        QCOMPARE(window.form.surface().image(),
+                 window.printed({u"名为"_qs + path(u"blocker/G.DAT"_qs) + u"的文件无法写入"_qs}));
+        QCOMPARE(fileBytes(path(u"blocker"_qs)), QByteArray("a file, not a directory"));
+    }
+
+    // ---- reading a data file into the text view ----
+
+    void reading_shows_the_file_as_one_line_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // a null array: the file is missing
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("message"); // %1 is fn; empty when nothing is printed
+
+        QTest::newRow("one line") << QByteArray("3,10,20,30\r\n") << u"3,10,20,30"_qs << QString();
+        QTest::newRow("one per line") << QByteArray("3\r\n10\r\n20\r\n30\r\n") << u"3,10,20,30"_qs << QString();
+        QTest::newRow("generator shape with negatives")
+            << QByteArray("3\r\n-1234\r\n567\r\n1999\r\n") << u"3,-1234,567,1999"_qs << QString();
+        QTest::newRow("count 2 with the single value 5, quietly")
+            << QByteArray("2\r\n5\r\n") << u"2,5"_qs << QString();
+        QTest::newRow("count 0") << QByteArray("0\r\n") << u"0"_qs << QString();
+        QTest::newRow("fractional count and values")
+            << QByteArray("2.5\r\n0.1\r\n-7.25\r\n99\r\n") << u"2.5,0.1,-7.25"_qs << QString();
+        QTest::newRow("surplus ignored") << QByteArray("1,4,5,6\r\n") << u"1,4"_qs << QString();
+        QTest::newRow("ends early, quietly, with what was read")
+            << QByteArray("4,10,20\r\n") << u"4,10,20"_qs << QString();
+        QTest::newRow("a value that is no number, quietly")
+            << QByteArray("3,10,x,30\r\n") << u"3,10"_qs << QString();
+        QTest::newRow("a count that is no number, quietly")
+            << QByteArray("many,10\r\n") << QString() << QString();
+        QTest::newRow("801") << QByteArray("801\r\n1\r\n") << QString() << u"数据个数太多"_qs;
+        QTest::newRow("missing file") << QByteArray() << QString() << u"名为%1的文件没找到"_qs;
+    }
+
+    void reading_shows_the_file_as_one_line()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+
+        if (!bytes.isNull())
+            writeFile(path(u"X.DAT"_qs), bytes);
+        Window window(m_dir->path());
+        window.name(u"X.DAT"_qs);
+        window.text2->setPlainText(u"what was there before"_qs);
+
+        window.click("Command2");
+        QCOMPARE(window.shown(), shown);
+        const QString fn = window.form.formState().fn;
+        QCOMPARE(fn, path(u"X.DAT"_qs));
+        if (message.isEmpty()) {
+            QCOMPARE(window.form.surface().currentY(), 0.0);
+            QCOMPARE(window.form.surface().image(), window.printed({}));
+        } else {
+            QVERIFY(window.form.surface().currentY() > 0);
+            const QString expected = message.contains(u"%1"_qs) ? message.arg(fn) : message;
+            QCOMPARE(window.form.surface().image(), window.printed({expected}));
+            // The comparison sees a one-character difference in the path.
+            if (message.contains(u"%1"_qs))
+                QVERIFY(window.form.surface().image() != window.printed({message.arg(path(u"Y.DAT"_qs))}));
+        }
+    }
+
+    void reading_keeps_the_count_and_values()
+    {
+        writeFile(path(u"X.DAT"_qs), "3,10,20,30\r\n");
+        Window window(m_dir->path());
+        window.name(u"X.DAT"_qs);
+        window.click("Command2");
+        const FormState &state = window.form.formState();
+        QCOMPARE(state.DataCount, 3.0);
+        QCOMPARE(state.Values[1], 10.0f);
+        QCOMPARE(state.Values[2], 20.0f);
+        QCOMPARE(state.Values[3], 30.0f);
+    }
+
+    void reading_a_directory_ends_quietly()
+    {
+        QVERIFY(QDir(m_dir->path()).mkdir(u"D.DAT"_qs));
+        Window window(m_dir->path());
+        window.name(u"D.DAT"_qs);
+        window.text2->setPlainText(u"before"_qs);
+        window.click("Command2");
+        QCOMPARE(window.shown(), QString());
+        QCOMPARE(window.form.surface().image(), window.printed({}));
+    }
+
+    void a_message_is_printed_where_the_last_one_ended()
+    {
+        Window window(m_dir->path());
+        window.name(u"A.DAT"_qs);
+        window.click("Command2");
+        window.name(u"B.DAT"_qs);
+        window.click("Command2");
+        QCOMPARE(window.form.surface().image(),
+                 window.printed({u"名为"_qs + path(u"A.DAT"_qs) + u"的文件没找到"_qs,
+                                 u"名为"_qs + path(u"B.DAT"_qs) + u"的文件没找到"_qs}));
+    }
+
+    // ---- writing the text view back ----
+
+    void the_edited_text_is_written_back_and_reads_again_the_same_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("write-back button") << false;
+        QTest::newRow("Enter in the text view") << true;
+    }
+
+    void the_edited_text_is_written_back_and_reads_again_the_same()
+    {
+        QFETCH(bool, byEnter);
+
+        writeFile(path(u"G.DAT"_qs), "3\r\n-1234\r\n567\r\n1999\r\n");
+        Window window(m_dir->path());
+        window.name(u"G.DAT"_qs);
+        window.click("Command2");
+        QCOMPARE(window.shown(), u"3,-1234,567,1999"_qs);
+
+        // Change the last value by hand: to the end, erase 1999, type 600.
+        window.text2->setFocus();
+        QTest::keyClick(window.text2, Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(window.text2, Qt::Key_Backspace);
+        QTest::keyClicks(window.text2, u"600"_qs);
+        QCOMPARE(window.shown(), u"3,-1234,567,600"_qs);
+
+        if (byEnter) {
+            window.enter();
+            QCOMPARE(window.shown(), QString()); // emptied, and the Enter left no line break
+            QCOMPARE(window.text2->document()->blockCount(), 1);
+        } else {
+            window.click("Command8");
+            QCOMPARE(window.shown(), u"文件已刷新"_qs);
+        }
+        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("3,-1234,567,600\r\n"));
+        QCOMPARE(window.form.surface().image(), window.printed({}));
+
+        window.click("Command2");
+        QCOMPARE(window.shown(), u"3,-1234,567,600"_qs);
+    }
+
+    void writing_again_without_new_text_leaves_the_file_alone_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::newRow("second click") << false << u"文件已刷新"_qs;
+        QTest::newRow("second Enter") << true << QString();
+    }
+
+    void writing_again_without_new_text_leaves_the_file_alone()
+    {
+        QFETCH(bool, byEnter);
+        QFETCH(QString, shownAfter);
+
+        writeFile(path(u"G.DAT"_qs), "3,10,20,30\r\n");
+        Window window(m_dir->path());
+        window.name(u"G.DAT"_qs);
+        window.click("Command2");
+        const auto writeBack = [&] { byEnter ? window.enter() : window.click("Command8"); };
+
+        writeBack();
+        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("3,10,20,30\r\n"));
+        QCOMPARE(window.shown(), shownAfter);
+        QCOMPARE(window.form.surface().image(), window.printed({}));
+
+        writeBack();
+        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("3,10,20,30\r\n"));
+        QCOMPARE(window.shown(), shownAfter); // no line break from the second Enter either
+        QCOMPARE(window.form.surface().image(), window.printed({u"请先改动右边框中的文件内容"_qs}));
+
+        // New text is written again.
+        QTest::keyClick(window.text2, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(window.text2, u"1,5"_qs);
+        writeBack();
+        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("1,5\r\n"));
+    }
+
+    void a_view_emptied_by_hand_writes_a_single_line_end_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("write-back button") << false;
+        QTest::newRow("Enter in the text view") << true;
+    }
+
+    void a_view_emptied_by_hand_writes_a_single_line_end()
+    {
+        QFETCH(bool, byEnter);
+
+        writeFile(path(u"G.DAT"_qs), "3,10,20,30\r\n");
+        Window window(m_dir->path());
+        window.name(u"G.DAT"_qs);
+        window.click("Command2");
+        window.text2->setFocus();
+        QTest::keyClick(window.text2, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window.text2, Qt::Key_Delete);
+        QCOMPARE(window.shown(), QString());
+
+        byEnter ? window.enter() : window.click("Command8");
+        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("\r\n"));
+        QCOMPARE(window.form.surface().image(), window.printed({}));
+    }
+
+    void a_read_that_failed_gives_nothing_to_write_back_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("801 values") << QByteArray("801\r\n1\r\n2\r\n");
+        QTest::newRow("count is no number") << QByteArray("many\r\n1\r\n");
+    }
+
+    // The view a failed read left empty is nothing the user or the read put there: writing it
+    // back would replace the data with a bare line end.
+    void a_read_that_failed_gives_nothing_to_write_back()
+    {
+        QFETCH(QByteArray, bytes);
+
+        writeFile(path(u"G.DAT"_qs), bytes);
+        Window window(m_dir->path());
+        window.name(u"G.DAT"_qs);
+        window.click("Command2");
+        QCOMPARE(window.shown(), QString());
+        window.form.surface().clear();
+
+        window.click("Command8");
+        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), bytes);
+        QCOMPARE(window.form.surface().image(), window.printed({u"请先改动右边框中的文件内容"_qs}));
+    }
+
+    void enter_without_a_file_name_is_ordinary_editing()
+    {
+        Window window(m_dir->path());
+        QTest::keyClicks(window.text2, u"ab"_qs);
+        window.enter();
+        QTest::keyClicks(window.text2, u"c"_qs);
+        QCOMPARE(window.shown(), u"ab\nc"_qs);
+        QVERIFY(entriesOf(m_dir->path()).isEmpty());
+    }
+
+    void a_failed_write_keeps_the_file_and_the_text_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<int>("roomLeft"); // bytes left free on the full disk
+        QTest::addColumn<int>("textBytes"); // about how much text is written
+        QTest::addColumn<bool>("byEnter");
+
+        // A directory that is a file fails at once. On a full disk a short text fails only
+        // when Qt's write buffer is flushed, a long one (beyond that buffer) while writing,
+        // at once or after part of it went out.
+        QTest::newRow("directory is a file, button") << false << 0 << 60 << false;
+        QTest::newRow("directory is a file, Enter") << false << 0 << 60 << true;
+        QTest::newRow("full disk, short text, button") << true << 0 << 60 << false;
+        QTest::newRow("full disk, short text, Enter") << true << 0 << 60 << true;
+        QTest::newRow("full disk, long text, button") << true << 0 << 40000 << false;
+        QTest::newRow("disk fills during a long text") << true << 8192 << 40000 << false;
+    }
+
+    void a_failed_write_keeps_the_file_and_the_text()
+    {
+        QFETCH(bool, diskFull);
+        QFETCH(int, roomLeft);
+        QFETCH(int, textBytes);
+        QFETCH(bool, byEnter);
+
+        const QByteArray old = "3,10,20,30\r\n";
+        const QString directory = path(diskFull ? u"small"_qs : u"blocker"_qs);
+        std::optional<SmallFileSystem> small;
+        if (diskFull) {
+            small.emplace(directory);
+            if (!small->mounted)
+                QSKIP("mounting a tmpfs needs root");
+            writeFile(directory + u"/G.DAT"_qs, old);
+            QVERIFY(small->fill(roomLeft));
+        } else {
+            writeFile(directory, old); // a file where the directory should be
+        }
+        const QString oldFile = diskFull ? directory + u"/G.DAT"_qs : directory;
+        const QStringList entriesBefore = entriesOf(diskFull ? directory : m_dir->path());
+
+        Window window(m_dir->path());
+        window.name(diskFull ? u"small/G.DAT"_qs : u"blocker/G.DAT"_qs);
+        const QString fn = window.form.formState().fn;
+        window.text2->setFocus();
+        QString text = u"1,"_qs;
+        while (text.size() < textBytes)
+            text += QString(63, u'7') + u'\n'; // short lines: one long one is slow to lay out
+        window.text2->insertPlainText(text); // pasted in
+
+        byEnter ? window.enter() : window.click("Command8");
+
+        QCOMPARE(fileBytes(oldFile), old);
+        QCOMPARE(window.shown(), text);
+        QCOMPARE(entriesOf(diskFull ? directory : m_dir->path()), entriesBefore); // no temporary left
+        const QString message = diskFull ? u"磁盘已经写满"_qs : u"名为"_qs + fn + u"的文件无法写入"_qs;
+        QCOMPARE(window.form.surface().image(), window.printed({message}));
+
+        if (diskFull) {
+            // The text is still the user's: once there is room it can be written.
+            small->makeRoom();
+            window.form.surface().clear();
+            window.click("Command8");
+            QCOMPARE(window.shown(), u"文件已刷新"_qs);
+            QCOMPARE(fileBytes(oldFile), withCrLf(text).toUtf8() + "\r\n");
+            QCOMPARE(window.form.surface().image(), window.printed({}));
+        }
+    }
+
+    // ---- the source viewer ----
+
+    void the_source_viewer_shows_every_line_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("writtenBack"); // what a write-back then puts in the data file
+
+        QTest::newRow("empty file") << QByteArray() << QString() << QByteArray("\r\n");
+        QTest::newRow("last line without a line end")
+            << QByteArray("first\nlast") << u"first\nlast\n"_qs << QByteArray("first\r\nlast\r\n\r\n");
+        QTest::newRow("CR LF lines")
+            << QByteArray("a\r\n\r\nb\r\n") << u"a\n\nb\n"_qs << QByteArray("a\r\n\r\nb\r\n\r\n");
+        QTest::newRow("lone CR lines")
+            << QByteArray("a\rb\r") << u"a\nb\n"_qs << QByteArray("a\r\nb\r\n\r\n");
+        QTest::newRow("Chinese and tabs")
+            << QByteArray("\t// \xE8\xAF\xBB\xE6\xBA\x90\xE7\xA8\x8B\xE5\xBA\x8F\n")
+            << u"\t// 读源程序\n"_qs << QByteArray("\t// \xE8\xAF\xBB\xE6\xBA\x90\xE7\xA8\x8B\xE5\xBA\x8F\r\n\r\n");
+    }
+
+    void the_source_viewer_shows_every_line()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, writtenBack);
+
+        QVERIFY(QDir(m_dir->path()).mkdir(u"program"_qs));
+        writeFile(path(u"program/Velstrand.cpp"_qs), source);
+        Window window(m_dir->path());
+        window.form.setProgramDirectory(path(u"program"_qs));
+        window.text2->setPlainText(u"what was there before"_qs);
+
+        window.click("Command7");
+        QCOMPARE(window.shown(), shown);
+        QCOMPARE(window.form.surface().image(), window.printed({}));
+
+        window.name(u"S.DAT"_qs);
+        window.click("Command8");
+        QCOMPARE(fileBytes(path(u"S.DAT"_qs)), writtenBack);
+    }
+
+    void the_source_viewer_shows_the_real_main_window_source_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("directory without a separator at its end") << QString();
+        QTest::newRow("directory with a separator at its end") << u"/"_qs;
+    }
+
+    void the_source_viewer_shows_the_real_main_window_source()
+    {
+        QFETCH(QString, separator);
+
+        const QString real = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../main_window/Velstrand.cpp"_qs);
+        const QByteArray source = fileBytes(real);
+        QVERIFY2(source.contains("Form1::Form1"), qPrintable(real));
+        QVERIFY(QDir(m_dir->path()).mkdir(u"program"_qs));
+        QVERIFY(QFile::copy(real, path(u"program/Velstrand.cpp"_qs)));
+
+        Window window(m_dir->path());
+        window.form.setProgramDirectory(path(u"program"_qs) + separator);
+        window.click("Command7");
+        QCOMPARE(window.shown(), QString::fromUtf8(source));
+        QCOMPARE(window.form.formState().fn, QString()); // the viewer does not touch fn
+
+        // Written back, the data file holds the source with CR LF line ends.
+        window.name(u"S.DAT"_qs);
+        window.click("Command8");
+        QCOMPARE(fileBytes(path(u"S.DAT"_qs)), withCrLf(QString::fromUtf8(source)).toUtf8() + "\r\n");
+        QCOMPARE(window.shown(), u"文件已刷新"_qs);
+    }
+
+    void a_missing_source_file_says_where_it_was_looked_for_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("directory without a separator at its end") << QString();
+        QTest::newRow("directory with a separator at its end") << u"/"_qs;
+    }
+
+    void a_missing_source_file_says_where_it_was_looked_for()
+    {
+        QFETCH(QString, separator);
+
+        Window window(m_dir->path());
+        window.form.setProgramDirectory(m_dir->path() + separator);
+        window.text2->setPlainText(u"kept"_qs);
+        window.click("Command7");
+        QCOMPARE(window.shown(), u"kept"_qs);
+        QCOMPARE(window.form.surface().image(),
+                 window.printed({u"名为"_qs + path(u"Velstrand.cpp"_qs) + u"的文件没找到"_qs}));
+    }
+};
+
+QTEST_MAIN(TestActions)
+#include "test_actions.moc"
