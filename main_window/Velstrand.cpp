@@ -38,6 +38,15 @@ QLabel *makeLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+// Editable from birth, so that its line edit follows it in the focus chain; made editable
+// later, the line edit would land at the chain's end and Tab would skip past it.
+QComboBox *makeEditableCombo(QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setEditable(true);
+    return combo;
+}
+
 QFont windowFont()
 {
     QFont font;
@@ -62,7 +71,7 @@ Form1::Form1(QWidget *parent)
       Text2(new QPlainTextEdit(this)),
       Command8(new WrappingButton(u"修改所显示的文本再写  回"_qs, this)),
       Label3(makeLabel(u"扩展名："_qs, this)),
-      Combo1(new QComboBox(this)),
+      Combo1(makeEditableCombo(this)),
       File1(new FileList(this)),
       Command3(new WrappingButton(u"数据文件作直方图"_qs, this)),
       Drive1(new DriveList(this)),
@@ -109,8 +118,8 @@ Form1::Form1(QWidget *parent)
     Text2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Text2->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Text2->setTabChangesFocus(true); // Tab walks the focus order, as in every other control
 
-    Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert); // typing a pattern adds nothing to the list
     Combo1->addItems({u"*.dat"_qs, u"*.*"_qs});
     Combo1->setEditText(u"*.*"_qs);

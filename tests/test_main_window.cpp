@@ -1,0 +1,348 @@
+// The window as a person meets it: its controls, the file chooser composing fn, the double
+// clicks, the exit buttons and a drawing that outlives hiding and resizing.
+
+#include "Form1.h"
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+template <typename T = QWidget>
+T *control(Form1 &form, const char *name)
+{
+    T *found = form.findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot create %s", qPrintable(path));
+}
+
+void clickFile(FileList *list, const QString &name)
+{
+    const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
+    QVERIFY2(!items.isEmpty(), qPrintable(u"file list lacks "_qs + name));
+    list->scrollToItem(items.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(items.first()).center());
+}
+
+void openDirectory(DirList *list, const QString &path)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->data(Qt::UserRole).toString() == path) {
+            // Opened with Enter; the real-window test opens entries with a double click.
+            list->setFocus();
+            list->setCurrentItem(list->item(i));
+            QTest::keyClick(list, Qt::Key_Return);
+            return;
+        }
+    }
+    QFAIL(qPrintable(u"directory list lacks "_qs + path));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void every_control_has_its_kind_text_place_tooltip_and_focus_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRect>("twips"); // left, top, width, height
+        QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<int>("focusOrder");
+
+        auto row = [](const char *name, const char *kind, const QString &text, QRect twips,
+                      const QString &toolTip, int focus) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind) << text
+                                << twips << toolTip << focus;
+        };
+        row("Label2", "QLabel", u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_qs,
+            {240, 120, 8775, 255}, {}, 12);
+        row("Label1", "QLabel", u"指定文件名："_qs, {0, 4200, 1095, 255}, {}, 4);
+        row("Text1", "QLineEdit", {}, {1080, 4200, 1815, 270}, u"一定要从文件列表中选定或起一个新的.DAT名字"_qs, 3);
+        row("Command4", "QPushButton", u"退出"_qs, {3000, 4200, 495, 255}, {}, 8);
+        row("Command1", "QPushButton", u"生成数据文件"_qs, {3600, 4200, 735, 495}, {}, 5);
+        row("Command2", "QPushButton", u"读取数据文件"_qs, {4560, 4200, 735, 495}, {}, 6);
+        row("Text2", "QPlainTextEdit", {}, {5400, 4200, 2655, 2295}, u"双击这里或窗体将清除文本内容"_qs, 9);
+        row("Command8", "QPushButton", u"修改所显示的文本再写  回"_qs, {8160, 4200, 735, 975}, u"请先改动右边框中的文件内容"_qs, 16);
+        row("Label3", "QLabel", u"扩展名："_qs, {0, 4560, 735, 255}, {}, 15);
+        row("Combo1", "QComboBox", u"*.*"_qs, {720, 4560, 1215, 300}, u"下拉选择改变扩展名"_qs, 14);
+        row("File1", "FileList", {}, {2040, 4560, 1455, 1890}, {}, 2);
+        row("Command3", "QPushButton", u"数据文件作直方图"_qs, {3600, 4800, 1695, 495}, {}, 7);
+        row("Drive1", "DriveList", {}, {0, 4920, 1935, 300}, {}, 1);
+        row("Dir1", "DirList", {}, {0, 5280, 1935, 1140}, {}, 0);
+        row("Command7", "QPushButton", u"读源程序"_qs, {8160, 5280, 735, 615}, {}, 13);
+        row("Command5", "QPushButton", u"数据文件作曲线图"_qs, {3600, 5400, 1695, 495}, {}, 10);
+        row("Command6", "QPushButton", u"数据文件作饼图"_qs, {3600, 6000, 1695, 495}, {}, 11);
+        row("Command9", "QPushButton", u"退出"_qs, {8160, 6000, 735, 495}, {}, 17);
+    }
+
+    void every_control_has_its_kind_text_place_tooltip_and_focus()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QRect, twips);
+        QFETCH(QString, toolTip);
+        QFETCH(int, focusOrder);
+
+        Form1 form;
+        QWidget *widget = control(form, qPrintable(name));
+        QVERIFY2(widget->inherits(qPrintable(kind)), widget->metaObject()->className());
+        QCOMPARE(widget->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15,
+                                           twips.height() / 15));
+        QCOMPARE(widget->toolTip(), toolTip);
+
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            QCOMPARE(label->text(), text);
+        else if (auto *button = qobject_cast<QPushButton *>(widget))
+            QCOMPARE(button->text(), text);
+        else if (auto *line = qobject_cast<QLineEdit *>(widget))
+            QCOMPARE(line->text(), text);
+        else if (auto *box = qobject_cast<QPlainTextEdit *>(widget))
+            QCOMPARE(box->toPlainText(), text);
+        else if (auto *combo = qobject_cast<QComboBox *>(widget); combo && !text.isEmpty())
+            QCOMPARE(combo->currentText(), text);
+
+        // Labels hold a place in the order but never take the focus; every other control is
+        // reached with Tab in the order of the table, starting from Dir1.
+        const QStringList tabOrder = {u"Dir1"_qs,     u"Drive1"_qs,   u"File1"_qs,    u"Text1"_qs,
+                                      u"Command1"_qs, u"Command2"_qs, u"Command3"_qs, u"Command4"_qs,
+                                      u"Text2"_qs,    u"Command5"_qs, u"Command6"_qs, u"Command7"_qs,
+                                      u"Combo1"_qs,   u"Command8"_qs, u"Command9"_qs};
+        if (kind == u"QLabel") {
+            QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+            return;
+        }
+        // Walk the order as a person does: Tab from the first control, noting the named control
+        // that holds the focus each time (an editable combo box focuses its inner line edit).
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        control(form, "Dir1")->setFocus();
+        QStringList chain;
+        for (int step = 0; step < tabOrder.size(); ++step) {
+            QWidget *focused = QApplication::focusWidget();
+            while (focused && focused->objectName().isEmpty())
+                focused = focused->parentWidget();
+            chain.append(focused ? focused->objectName() : QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(chain, tabOrder);
+        constexpr int labelPlaces[] = {4, 12, 15};
+        const auto labelsBefore = std::count_if(std::begin(labelPlaces), std::end(labelPlaces),
+                                                [&](int place) { return place < focusOrder; });
+        QCOMPARE(tabOrder.indexOf(name), focusOrder - int(labelsBefore));
+    }
+
+    void the_window_has_its_caption_size_colours_and_combo_items()
+    {
+        Form1 form;
+        QCOMPARE(form.windowTitle(), u"Quorvane"_qs);
+        QCOMPARE(form.size(), QSize(9075 / 15, 6690 / 15));
+        QCOMPARE(form.pos(), QPoint(210 / 15, 345 / 15));
+        QCOMPARE(form.surface().foreColor(), (Rgb{18, 0, 0}));
+        QCOMPARE(control<QLabel>(form, "Label2")->palette().color(QPalette::WindowText), QColor(128, 64, 0));
+        auto *combo = control<QComboBox>(form, "Combo1");
+        QVERIFY(combo->isEditable());
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(0), u"*.dat"_qs);
+        QCOMPARE(combo->itemText(1), u"*.*"_qs);
+        QCOMPARE(form.formState().fn, QString());
+        QCOMPARE(control<DirList>(form, "Dir1")->path(), QDir::currentPath());
+        QCOMPARE(control<FileList>(form, "File1")->path(), QDir::currentPath());
+        QCOMPARE(control<DriveList>(form, "Drive1")->itemText(0), u"/"_qs);
+    }
+
+    void fn_has_exactly_one_separator_data()
+    {
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fn");
+        QTest::newRow("root") << u"/"_qs << u"A.DAT"_qs << u"/A.DAT"_qs;
+        QTest::newRow("subdirectory") << u"/work"_qs << u"A.DAT"_qs << u"/work/A.DAT"_qs;
+        QTest::newRow("name kept as typed, spaces too") << u"/work"_qs << u" new .dat "_qs << u"/work/ new .dat "_qs;
+        QTest::newRow("empty name leaves the separator") << u"/work"_qs << QString() << u"/work/"_qs;
+    }
+
+    void fn_has_exactly_one_separator()
+    {
+        QFETCH(QString, directory);
+        QFETCH(QString, name);
+        QFETCH(QString, fn);
+        QCOMPARE(composeDataPath(directory, name), fn);
+    }
+
+    void picking_and_typing_compose_fn_from_the_open_directory()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(u"sub"_qs));
+        touch(dir.filePath(u"A.DAT"_qs));
+        const QString sub = dir.filePath(u"sub"_qs);
+
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *dirList = control<DirList>(form, "Dir1");
+        auto *files = control<FileList>(form, "File1");
+        auto *text1 = control<QLineEdit>(form, "Text1");
+
+        dirList->setPath(dir.path());
+        QCOMPARE(files->path(), dir.path());
+        clickFile(files, u"A.DAT"_qs);
+        QCOMPARE(text1->text(), u"A.DAT"_qs);
+        QCOMPARE(form.formState().fn, dir.filePath(u"A.DAT"_qs));
+
+        // Opening another directory afterwards keeps the file already chosen.
+        openDirectory(dirList, sub);
+        QCOMPARE(dirList->path(), sub);
+        QCOMPARE(files->path(), sub);
+        QCOMPARE(form.formState().fn, dir.filePath(u"A.DAT"_qs));
+
+        // Typing composes from the directory open now.
+        text1->clear();
+        QCOMPARE(form.formState().fn, sub + u'/');
+        QTest::keyClicks(text1, u"NEW.DAT"_qs);
+        QCOMPARE(form.formState().fn, sub + u"/NEW.DAT"_qs);
+
+        // A single click on an entry only highlights it.
+        openDirectory(dirList, dir.path());
+        QListWidgetItem *subItem = dirList->item(dirList->count() - 1);
+        QTest::mouseClick(dirList->viewport(), Qt::LeftButton, {}, dirList->visualItemRect(subItem).center());
+        QCOMPARE(dirList->path(), dir.path());
+    }
+
+    void the_dat_pattern_shows_only_matching_files_ignoring_case()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"A.DAT", "b.dat", "c.txt", "d"})
+            touch(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(QDir(dir.path()).mkdir(u"folder.dat"_qs));
+
+        Form1 form;
+        control<DirList>(form, "Dir1")->setPath(dir.path());
+        auto *files = control<FileList>(form, "File1");
+        QCOMPARE(files->fileNames(), (QStringList{u"A.DAT"_qs, u"b.dat"_qs, u"c.txt"_qs, u"d"_qs}));
+
+        auto *combo = control<QComboBox>(form, "Combo1");
+        combo->setCurrentIndex(0);
+        emit combo->activated(0); // the user picks "*.dat" from the list
+        QCOMPARE(files->fileNames(), (QStringList{u"A.DAT"_qs, u"b.dat"_qs}));
+
+        // Typing a pattern changes nothing until an item is picked.
+        combo->setEditText(u"*.txt"_qs);
+        QCOMPARE(files->fileNames(), (QStringList{u"A.DAT"_qs, u"b.dat"_qs}));
+        QCOMPARE(combo->count(), 2);
+    }
+
+    void the_file_list_follows_files_appearing_and_vanishing()
+    {
+        QTemporaryDir dir;
+        Form1 form;
+        control<DirList>(form, "Dir1")->setPath(dir.path());
+        auto *files = control<FileList>(form, "File1");
+        QVERIFY(files->fileNames().isEmpty());
+        touch(dir.filePath(u"G.DAT"_qs));
+        QTRY_COMPARE(files->fileNames(), QStringList{u"G.DAT"_qs});
+        QFile::remove(dir.filePath(u"G.DAT"_qs));
+        QTRY_VERIFY(files->fileNames().isEmpty());
+    }
+
+    void picking_a_drive_opens_it_in_the_directory_list()
+    {
+        Form1 form;
+        auto *drives = control<DriveList>(form, "Drive1");
+        if (drives->count() < 2)
+            QSKIP("this machine has a single file system");
+        drives->setCurrentIndex(drives->count() - 1);
+        emit drives->activated(drives->count() - 1);
+        QCOMPARE(control<DirList>(form, "Dir1")->path(), drives->drive());
+        QCOMPARE(control<FileList>(form, "File1")->path(), drives->drive());
+    }
+
+    void double_clicks_clear_the_surface_or_the_text_view()
+    {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *text2 = control<QPlainTextEdit>(form, "Text2");
+        text2->setPlainText(u"3,10,20,30"_qs);
+
+        form.surface().filledBox(1500, 1500, 3000, 3000, Rgb{255, 0, 0});
+        form.surface().printText(u"消息"_qs);
+        // On a label: not the bare window, nothing is cleared.
+        QTest::mouseDClick(control(form, "Label2"), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(colorsAreClose(form.surface().colourAt(2250, 2250), QColor(255, 0, 0)));
+
+        QTest::mouseDClick(&form, Qt::LeftButton, {}, QPoint(300, 150));
+        QCOMPARE(form.surface().colourAt(2250, 2250), QColor(Qt::white));
+        QCOMPARE(form.surface().currentY(), 0.0);
+        QCOMPARE(text2->toPlainText(), u"3,10,20,30"_qs);
+
+        form.surface().filledBox(1500, 1500, 3000, 3000, Rgb{255, 0, 0});
+        QTest::mouseDClick(text2->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(text2->toPlainText(), QString());
+        QVERIFY(colorsAreClose(form.surface().colourAt(2250, 2250), QColor(255, 0, 0)));
+    }
+
+    void both_exit_buttons_close_the_window_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Command4") << u"Command4"_qs;
+        QTest::newRow("Command9") << u"Command9"_qs;
+    }
+
+    void both_exit_buttons_close_the_window()
+    {
+        QFETCH(QString, button);
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        DialogAnswerer noDialog; // nothing may be asked on the way out
+        QTest::mouseClick(control(form, qPrintable(button)), Qt::LeftButton);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(noDialog.unexpected, 0);
+    }
+
+    void a_drawing_survives_hiding_and_resizing()
+    {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.surface().filledBox(1500, 1500, 3000, 3000, Rgb{0, 0, 255});
+        const QPoint inside(150, 150); // logical pixels: 2250 twips
+        QVERIFY(colorsAreClose(form.grab().toImage().pixelColor(inside), QColor(0, 0, 255)));
+
+        form.hide();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(colorsAreClose(form.grab().toImage().pixelColor(inside), QColor(0, 0, 255)));
+
+        form.resize(200, 120);
+        form.resize(800, 600);
+        const QImage after = form.grab().toImage();
+        QVERIFY(colorsAreClose(after.pixelColor(inside), QColor(0, 0, 255)));
+        QCOMPARE(after.pixelColor(700, 100), QColor(Qt::white));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
