@@ -663,6 +663,42 @@ private slots:
         QVERIFY(bench.is(2355, 2172.5 + 40, White));
     }
 
+    void extreme_values_draw_from_finite_coordinates_data()
+    {
+        QTest::addColumn<ChartAction>("draw");
+        QTest::addColumn<QList<double>>("values");
+
+        const QList<std::pair<const char *, QList<double>>> cases{
+            {"float range", {-3.4e38, 3.4e38, 0}},
+            {"one float apart", {1, 1.00000012}},
+            {"denormals", {1e-45, 3e-45}},
+            {"huge beside tiny", {3.4e38, 1e-45, -1e-45}},
+        };
+        for (const auto &[name, values] : cases) {
+            QTest::addRow("histogram: %s", name) << ChartAction(drawHistogram) << values;
+            QTest::addRow("curve: %s", name) << ChartAction(drawCurve) << values;
+            QTest::addRow("pie: %s", name) << ChartAction(drawPie) << values;
+        }
+    }
+    void extreme_values_draw_from_finite_coordinates()
+    {
+        QFETCH(ChartAction, draw);
+        QFETCH(QList<double>, values);
+
+        ChartBench bench;
+        bench.useData(values);
+        draw(bench.state, bench.surface);
+        QVERIFY(bench.surface.printed.isEmpty());
+        QVERIFY(bench.surface.drawingCalls > 0);
+        double angles = 0;
+        for (int i = 1; i <= values.size(); ++i) {
+            QVERIFY2(std::isfinite(bench.state.Values[i]), qPrintable(QString::number(i)));
+            angles += bench.state.Values[i];
+        }
+        if (draw == ChartAction(drawPie))
+            COMPARE_NEAR(angles, 6.283184, 1e-5); // the slices still make the whole pie
+    }
+
     void chart_leaves_its_colour_for_later_text_data()
     {
         QTest::addColumn<ChartAction>("draw");
