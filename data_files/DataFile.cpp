@@ -256,6 +256,11 @@ DataFileContent readDataFile(const QString &path)
 
 WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes)
 {
+    // Only a regular file is ever replaced: a named pipe, a device or a directory at the path
+    // belongs to something else, and renaming a file over it would take it away.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile())
+        return WriteStatus::Failed;
     QSaveFile file(path);
     const auto failed = [&file] {
         const bool full = file.error() == QFileDevice::ResourceError;

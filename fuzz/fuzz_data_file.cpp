@@ -1,0 +1,160 @@
+// Fuzzes the data file reader through a real file, as every reading action uses it, and holds
+// its result against a plain model of the field rules: the whole file cut into fields at once,
+// then the count, the MaxCount check and the count's worth of values.
+//
+// The reader reads in 64 KiB chunks. An input that starts with the byte 0xFF is written after
+// a run of spaces that puts its bytes across the first chunk boundary, its second byte saying
+// how many of them come before it, so a CR LF, a field or the count split between two chunks
+// gets fuzzed without every input being 64 KiB.
+
+#include "DataFile.h"
+#include "FormState.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t ChunkBytes = 64 * 1024;
+
+// A file of its own per process, in memory where there is a tmpfs for it.
+const std::string &scratchPath()
+{
+    static const std::string path = [] {
+        const char *directory = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        return std::string(directory) + "/quorvane-fuzz-" + std::to_string(getpid()) + ".DAT";
+    }();
+    static const bool removedAtExit = std::atexit([] { std::remove(path.c_str()); }) == 0;
+    (void)removedAtExit;
+    return path;
+}
+
+void writeScratch(const std::string &bytes)
+{
+    FILE *file = std::fopen(scratchPath().c_str(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
+        std::perror("cannot write the fuzz input file");
+        std::abort();
+    }
+}
+
+// Every field of the file: a field ends at a comma, CR LF, a lone LF, a lone CR or the end of
+// the file. The end right after a line end, or of an empty file, makes no field; right after
+// a comma it makes an empty one. A UTF-8 byte order mark at the very start is skipped.
+std::vector<std::string> allFields(const std::string &bytes)
+{
+    std::vector<std::string> fields;
+    size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::string field;
+    bool open = false; // a field has begun: text was read, or the last separator was a comma
+    while (i < bytes.size()) {
+        const char c = bytes[i++];
+        if (c == ',') {
+            fields.push_back(field);
+            field.clear();
+            open = true;
+        } else if (c == '\r' || c == '\n') {
+            fields.push_back(field);
+            field.clear();
+            open = false;
+            if (c == '\r' && i < bytes.size() && bytes[i] == '\n')
+                ++i;
+        } else {
+            field += c;
+            open = true;
+        }
+    }
+    if (open)
+        fields.push_back(field);
+    return fields;
+}
+
+DataFileContent expectedContent(const std::string &bytes)
+{
+    DataFileContent expected;
+    const std::vector<std::string> fields = allFields(bytes);
+    const std::optional<double> count =
+        fields.empty() ? std::nullopt : parseNumber(QByteArrayView(fields[0].data(), qsizetype(fields[0].size())));
+    if (!count) {
+        expected.status = ReadStatus::Malformed;
+        return expected;
+    }
+    expected.count = count;
+    if (*count > MaxCount) {
+        expected.status = ReadStatus::TooMany;
+        return expected;
+    }
+    const size_t wanted = *count >= 1 ? size_t(std::floor(*count)) : 0;
+    for (size_t i = 1; i <= wanted; ++i) {
+        const std::optional<float> value =
+            i < fields.size() ? parseValue(QByteArrayView(fields[i].data(), qsizetype(fields[i].size())))
+                              : std::nullopt;
+        if (!value) {
+            expected.status = ReadStatus::Malformed;
+            return expected;
+        }
+        expected.values.push_back(*value);
+    }
+    return expected;
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "data file reader: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::string bytes(reinterpret_cast<const char *>(data), size);
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF) {
+        const size_t before = static_cast<unsigned char>(bytes[1]) % 16; // bytes before the boundary
+        bytes = std::string(ChunkBytes - before, ' ') + bytes.substr(2);
+    }
+    writeScratch(bytes);
+
+    const DataFileContent actual = readDataFile(QString::fromStdString(scratchPath()));
+    const DataFileContent expected = expectedContent(bytes);
+
+    if (actual.status != expected.status)
+        fail("status differs from the field rules");
+    if (actual.count.has_value() != expected.count.has_value())
+        fail("count read or not read differently");
+    if (actual.count && !sameBits(*actual.count, *expected.count))
+        fail("count differs");
+    if (actual.count && !std::isfinite(*actual.count))
+        fail("count is not finite");
+    if (actual.values.size() != expected.values.size())
+        fail("number of values differs");
+    if (actual.values.size() > size_t(MaxCount))
+        fail("more values than MaxCount");
+    for (size_t i = 0; i < actual.values.size(); ++i) {
+        if (!sameBits(actual.values[i], expected.values[i]))
+            fail("a value differs");
+        if (!std::isfinite(actual.values[i]))
+            fail("a value is not finite");
+    }
+    return 0;
+}

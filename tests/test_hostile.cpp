@@ -1,0 +1,552 @@
+// Hostile files and failing disks, driven through the window as a person would.
+//
+// Whatever a data file holds, or whatever stands at its path, every reading action ends: no
+// crash, no hang, the message that action gives (or none), and the file as it was. Whatever
+// goes wrong under a write, the old file stays byte for byte, no temporary file is left, the
+// message says why, and the user's text stays in the text view.
+
+#include "Form1.h"
+#include "WindowFixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(path));
+}
+
+QStringList entriesOf(const QString &directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// What stands at a path, without following a symlink or opening anything that is not a
+// regular file: its kind, size, modification time, inode, and its content's hash, the target
+// of a link, or the listing of a directory.
+QString fingerprint(const QString &path)
+{
+    struct stat st{};
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::lstat(encoded.constData(), &st) != 0)
+        return u"<nothing>"_qs;
+    QString print = u"mode %1 size %2 mtime %3.%4 inode %5 "_qs.arg(st.st_mode, 0, 8)
+                        .arg(st.st_size)
+                        .arg(st.st_mtim.tv_sec)
+                        .arg(st.st_mtim.tv_nsec)
+                        .arg(st.st_ino);
+    if (S_ISREG(st.st_mode)) {
+        QFile file(path);
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+            return print + u"<unreadable>"_qs;
+        print += QString::fromLatin1(hash.result().toHex());
+    } else if (S_ISLNK(st.st_mode)) {
+        print += u"-> "_qs + QFile::symLinkTarget(path);
+    } else if (S_ISDIR(st.st_mode)) {
+        print += entriesOf(path).join(u'|');
+    }
+    return print;
+}
+
+// The window, found by its controls' names.
+class Window
+{
+public:
+    explicit Window(const QString &directory)
+    {
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("the window was never shown");
+        form.findChild<DirList *>(u"Dir1"_qs)->setPath(directory);
+    }
+
+    void name(const QString &fileName)
+    {
+        text1->clear();
+        QTest::keyClicks(text1, fileName);
+    }
+
+    void click(const QString &button)
+    {
+        auto *control = form.findChild<QPushButton *>(button);
+        if (!control)
+            qFatal("no button %s", qPrintable(button));
+        QTest::mouseClick(control, Qt::LeftButton);
+    }
+
+    QString shown() const { return text2->toPlainText(); }
+
+    // The surface as it would look had `lines` been printed one under the other on a clear
+    // surface, in the window's font and its current foreground colour.
+    QImage printed(const QStringList &lines)
+    {
+        ImageSurface expected([] { return QSizeF(); });
+        expected.ensureSize(form.surface().image().deviceIndependentSize().toSize(),
+                            form.surface().image().devicePixelRatio());
+        expected.setFont(form.font());
+        expected.setForeColor(form.surface().foreColor());
+        for (const QString &line : lines)
+            expected.printText(line);
+        return expected.image();
+    }
+
+    bool surfaceShows(Rgb colour)
+    {
+        const QImage &image = form.surface().image();
+        const QRgb wanted = qRgb(colour.red, colour.green, colour.blue);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if ((line[x] & 0xFFFFFF) == (wanted & 0xFFFFFF))
+                    return true;
+        }
+        return false;
+    }
+
+    Form1 form;
+    QLineEdit *const text1 = form.findChild<QLineEdit *>(u"Text1"_qs);
+    QPlainTextEdit *const text2 = form.findChild<QPlainTextEdit *>(u"Text2"_qs);
+};
+
+// A reader that opened a named pipe would wait for a writer for ever. This guard waits a while
+// for the test to be done; if it is not, it plays the writer, which lets a blocked reader go
+// on (and the test fail) instead of hanging until the test runner kills it.
+class PipeWatchdog
+{
+public:
+    explicit PipeWatchdog(const QString &fifo)
+        : m_fifo(QFile::encodeName(fifo)), m_thread([this] { watch(); })
+    {
+    }
+    ~PipeWatchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    bool hadToUnblock() const { return m_unblocked; }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::seconds(20), [this] { return m_done; }))
+            return;
+        // Opening the writing end without blocking succeeds only while a reader waits.
+        while (!m_done) {
+            const int fd = ::open(m_fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                m_unblocked = true;
+            }
+            m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; });
+        }
+    }
+
+    QByteArray m_fifo;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::atomic<bool> m_unblocked = false;
+    std::thread m_thread;
+};
+
+// A mount on a directory of the test, undone when it goes out of scope.
+class Mount
+{
+public:
+    // A 64 KiB tmpfs on `directory`, so that a write can run out of room.
+    static std::unique_ptr<Mount> smallFileSystem(const QString &directory)
+    {
+        const QByteArray path = QFile::encodeName(directory);
+        if (::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+            return nullptr;
+        return std::unique_ptr<Mount>(new Mount(path));
+    }
+
+    // `directory` seen read-only through a bind mount of itself: root ignores permissions,
+    // but not a read-only mount.
+    static std::unique_ptr<Mount> readOnly(const QString &directory)
+    {
+        const QByteArray path = QFile::encodeName(directory);
+        if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return nullptr;
+        auto mount = std::unique_ptr<Mount>(new Mount(path));
+        if (::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return nullptr;
+        return mount;
+    }
+
+    ~Mount() { ::umount2(m_path.constData(), MNT_DETACH); }
+
+private:
+    explicit Mount(QByteArray path) : m_path(std::move(path)) {}
+    QByteArray m_path;
+};
+
+// Takes every byte left on a file system into one file.
+bool fillUp(const QString &directory)
+{
+    const int fd = ::open(QFile::encodeName(directory + u"/filler"_qs).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    const int error = errno;
+    ::close(fd);
+    return error == ENOSPC;
+}
+
+// What stands at the path the actions read.
+enum class Shape { File, Directory, Pipe, SymlinkLoop, DanglingSymlink };
+
+// How an action ends: drawn, or one of these messages (%1 is fn).
+const QString Drawn = u"<drawn>"_qs;
+const QString Quiet;
+const QString NotFound = u"名为%1的文件没找到"_qs;
+const QString CannotOpen = u"名为%1的文件无法打开"_qs;
+const QString Malformed = u"名为%1的文件数据有误"_qs;
+const QString TooFew = u"数据个数太少，无法作图"_qs;
+
+QByteArray randomBytes(qsizetype size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(random());
+    return bytes;
+}
+
+// Whether a text view line holds, field by field, plain decimal texts of the same
+// single-precision numbers as `expected`.
+bool showsTheSameFloats(const QString &shown, const QString &expected)
+{
+    const QStringList fields = shown.split(u',');
+    const QStringList wanted = expected.split(u',');
+    if (fields.size() != wanted.size())
+        return false;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        bool ok = false;
+        const float value = QLocale::c().toFloat(fields[i], &ok);
+        if (!ok || fields[i].contains(u'e', Qt::CaseInsensitive) || value != QLocale::c().toFloat(wanted[i]))
+            return false;
+    }
+    return true;
+}
+
+// Three values per line, so that the expected text view line is easy to build.
+struct ValuesFile
+{
+    QByteArray bytes;
+    QString shown;
+};
+
+ValuesFile eightHundredValues()
+{
+    ValuesFile file{"800\r\n", u"800"_qs};
+    for (int i = 1; i <= 800; ++i) {
+        const int value = (i * 37) % 4000 - 2000;
+        file.bytes += QByteArray::number(value) + "\r\n";
+        file.shown += u',' + QString::number(value);
+    }
+    return file;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Shape)
+
+class TestHostile : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void cleanup() { m_dir.reset(); }
+
+    void every_reading_action_survives_a_hostile_file_data()
+    {
+        QTest::addColumn<Shape>("shape");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");     // the text view after a read
+        QTest::addColumn<QString>("read");      // the text view reader's message
+        QTest::addColumn<QString>("histogram"); // each chart's message, or Drawn
+        QTest::addColumn<QString>("curve");
+        QTest::addColumn<QString>("pie");
+
+        const auto file = [](const char *name, const QByteArray &bytes) -> QTestData & {
+            return QTest::newRow(name) << Shape::File << bytes;
+        };
+        const auto malformed = [&](const char *name, const QByteArray &bytes, const QString &shown) {
+            file(name, bytes) << shown << Quiet << Malformed << Malformed << Malformed;
+        };
+        const auto tooFew = [&](const char *name, const QByteArray &bytes, const QString &shown) {
+            file(name, bytes) << shown << Quiet << TooFew << TooFew << TooFew;
+        };
+        const auto drawn = [&](const char *name, const QByteArray &bytes, const QString &shown) {
+            file(name, bytes) << shown << Quiet << Drawn << Drawn << Drawn;
+        };
+
+        malformed("empty file", QByteArray(""), QString());
+        tooFew("only spaces: one empty field, a count of 0", QByteArray("   \t  "), u"0"_qs);
+        malformed("a word", QByteArray("hello\r\n"), QString());
+        malformed("nan as the count", QByteArray("nan\r\n1\r\n2\r\n"), QString());
+        malformed("inf among the values", QByteArray("3\r\n1\r\ninf\r\n2\r\n"), u"3,1"_qs);
+        malformed("a count of 1e999", QByteArray("1e999\r\n1\r\n2\r\n"), QString());
+        tooFew("a negative count", QByteArray("-5,1,2,3\r\n"), u"-5"_qs);
+        tooFew("a count of -0", QByteArray("-0\r\n1\r\n2\r\n"), u"0"_qs);
+        drawn("empty fields read as 0", QByteArray("3,,5,\r\n"), u"3,0,5,0"_qs);
+        malformed("a word among the values", QByteArray("3,10,abc,30\r\n"), u"3,10"_qs);
+        malformed("a short file", QByteArray("5\r\n1\r\n2\r\n"), u"5,1,2"_qs);
+        malformed("a 5 MB line of digits as the count", QByteArray(5 << 20, '7'), QString());
+        malformed("a 5 MB line of digits as a value", "2\r\n7\r\n" + QByteArray(5 << 20, '9') + "\r\n",
+                  u"2,7"_qs);
+        const ValuesFile values = eightHundredValues();
+        drawn("800 values, then 20 MB of garbage", values.bytes + randomBytes(20 << 20, 7), values.shown);
+        malformed("random binary", "\x89PNG\r\n\x1a\n" + randomBytes(64 << 10, 11), QString());
+        malformed("UTF-16 text", QByteArray("\xFF\xFE" "3\0\r\0\n\0" "1\0\r\0\n\0", 14), QString());
+        malformed("UTF-16 text without a byte order mark", QByteArray("3\0\r\0\n\0" "1\0\r\0\n\0", 12),
+                  QString());
+        // Which of the 39-digit texts of the float nearest 3e38 is shown is open; it must be plain
+        // decimal and read back to that float.
+        drawn("huge values", QByteArray("3,3e38,-3e38,1\r\n"), u"~3,3e38,-3e38,1"_qs);
+        malformed("a value beyond single precision", QByteArray("2,1e39,5\r\n"), u"2"_qs);
+        file("a count beyond 800", QByteArray("1e300\r\n1\r\n")) << QString() << u"数据个数太多"_qs
+                                                                << u"数据个数太多"_qs << u"数据个数太多"_qs
+                                                                << u"数据个数太多"_qs;
+        drawn("denormal values", QByteArray("3,1e-45,-1e-45,0\r\n"),
+              u"3,0.%1,-0.%1,0"_qs.arg(QString(44, u'0') + u'1'));
+        tooFew("a denormal count", QByteArray("4.9e-324\r\n1\r\n"),
+               u"0.%1"_qs.arg(QString(323, u'0') + u'5'));
+        malformed("quotes around the fields", QByteArray("\"3\",\"1\",\"2\",\"3\"\r\n"), QString());
+        malformed("NUL bytes in a value", QByteArray("3\r\n1\r\n\0\0\r\n3\r\n", 13), u"3,1"_qs);
+        malformed("NUL bytes only", QByteArray(64, '\0'), QString());
+
+        const auto special = [](const char *name, Shape shape, const QString &read, const QString &charts) {
+            QTest::newRow(name) << shape << QByteArray() << QString() << read << charts << charts << charts;
+        };
+        special("a directory", Shape::Directory, Quiet, CannotOpen);
+        special("a named pipe", Shape::Pipe, Quiet, CannotOpen);
+        special("a symlink loop", Shape::SymlinkLoop, NotFound, NotFound);
+        special("a dangling symlink", Shape::DanglingSymlink, NotFound, NotFound);
+    }
+
+    void every_reading_action_survives_a_hostile_file()
+    {
+        QFETCH(Shape, shape);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QFETCH(QString, read);
+        QFETCH(QString, histogram);
+        QFETCH(QString, curve);
+        QFETCH(QString, pie);
+
+        const QString target = path(u"H.DAT"_qs);
+        std::optional<PipeWatchdog> watchdog;
+        switch (shape) {
+        case Shape::File:
+            writeFile(target, bytes);
+            break;
+        case Shape::Directory:
+            QVERIFY(QDir().mkdir(target));
+            writeFile(target + u"/inside.DAT"_qs, "1,5\r\n");
+            break;
+        case Shape::Pipe:
+            QVERIFY2(::mkfifo(QFile::encodeName(target).constData(), 0644) == 0, strerror(errno));
+            watchdog.emplace(target);
+            break;
+        case Shape::SymlinkLoop:
+            QVERIFY(QFile::link(path(u"LOOP2.DAT"_qs), target));
+            QVERIFY(QFile::link(target, path(u"LOOP2.DAT"_qs)));
+            break;
+        case Shape::DanglingSymlink:
+            QVERIFY(QFile::link(path(u"GONE.DAT"_qs), target));
+            break;
+        }
+        const QStringList entriesBefore = entriesOf(m_dir->path());
+        QStringList printsBefore;
+        for (const QString &entry : entriesBefore)
+            printsBefore.append(fingerprint(path(entry)));
+
+        Window window(m_dir->path());
+        window.name(u"H.DAT"_qs);
+        const QString fn = window.form.formState().fn;
+        QCOMPARE(fn, target);
+        const auto message = [&fn](const QString &text) { return text.contains(u"%1"_qs) ? text.arg(fn) : text; };
+
+        // Read into the text view: what was there before goes, the message (if any) is printed
+        // at the top left of the fresh window.
+        window.text2->setPlainText(u"before"_qs);
+        window.click(u"Command2"_qs);
+        if (shown.startsWith(u'~'))
+            QVERIFY2(showsTheSameFloats(window.shown(), shown.sliced(1)), qPrintable(window.shown()));
+        else
+            QCOMPARE(window.shown(), shown);
+        QCOMPARE(window.form.surface().image(),
+                 window.printed(read.isEmpty() ? QStringList() : QStringList{message(read)}));
+
+        const struct
+        {
+            QString button;
+            QString expected;
+            Rgb dataColour; // of the bars, the curve, the pie's circle
+        } charts[] = {{u"Command3"_qs, histogram, {255, 255, 200}},
+                      {u"Command5"_qs, curve, {200, 255, 255}},
+                      {u"Command6"_qs, pie, {255, 255, 128}}};
+        for (const auto &chart : charts) {
+            window.click(chart.button);
+            if (chart.expected == Drawn) {
+                QVERIFY2(window.surfaceShows(chart.dataColour), qPrintable(chart.button));
+            } else {
+                QVERIFY2(window.form.surface().image() == window.printed({message(chart.expected)}),
+                         qPrintable(chart.button + u" should print "_qs + message(chart.expected)));
+            }
+        }
+
+        if (watchdog)
+            QVERIFY2(!watchdog->hadToUnblock(), "an action opened the named pipe and waited for a writer");
+        QCOMPARE(entriesOf(m_dir->path()), entriesBefore);
+        for (qsizetype i = 0; i < entriesBefore.size(); ++i)
+            QCOMPARE(fingerprint(path(entriesBefore[i])), printsBefore[i]);
+    }
+
+    // ---- failing disks ----
+    //
+    // A file name whose directory is a file, and a full disk under a write-back, are tried
+    // with the other data-file actions; these are the failures left.
+
+    void a_failed_write_keeps_the_old_file_and_the_text_data()
+    {
+        QTest::addColumn<QString>("action"); // Command1, Command8 or Enter
+        QTest::addColumn<QString>("failure");
+
+        for (const QString &failure :
+             {u"read-only directory"_qs, u"target is a directory"_qs, u"target is a named pipe"_qs}) {
+            for (const QString &action : {u"Command1"_qs, u"Command8"_qs, u"Enter"_qs})
+                QTest::addRow("%s, %s", qPrintable(failure), qPrintable(action)) << action << failure;
+        }
+        QTest::newRow("full disk, Command1") << u"Command1"_qs << u"full disk"_qs;
+        QTest::newRow("full disk, Command1 on a new file") << u"Command1"_qs << u"full disk, new file"_qs;
+    }
+
+    void a_failed_write_keeps_the_old_file_and_the_text()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, failure);
+
+        const QByteArray old = "3\r\n10\r\n20\r\n30\r\n";
+        const QString directory = path(u"disk"_qs);
+        QVERIFY(QDir().mkdir(directory));
+        QString name = u"disk/G.DAT"_qs;
+        std::unique_ptr<Mount> mount;
+        std::optional<QScopeGuard<std::function<void()>>> restorePermissions;
+        QString message = u"名为%1的文件无法写入"_qs;
+        if (failure == u"read-only directory") {
+            writeFile(directory + u"/G.DAT"_qs, old);
+            if (::geteuid() == 0) {
+                mount = Mount::readOnly(directory);
+                if (!mount)
+                    QSKIP("root may not bind-mount here, and ignores a directory's permissions");
+            } else {
+                QVERIFY(QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+                restorePermissions.emplace([directory] {
+                    QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                         | QFileDevice::ExeOwner);
+                });
+            }
+        } else if (failure == u"target is a directory") {
+            QVERIFY(QDir().mkdir(directory + u"/G.DAT"_qs));
+            writeFile(directory + u"/G.DAT/inside.DAT"_qs, old);
+        } else if (failure == u"target is a named pipe") {
+            // Writing into it would wait for a reader; putting a file in its place would take
+            // away what another program reads from.
+            QVERIFY(::mkfifo(QFile::encodeName(directory + u"/G.DAT"_qs).constData(), 0644) == 0);
+        } else {
+            mount = Mount::smallFileSystem(directory);
+            if (!mount)
+                QSKIP("mounting a small tmpfs needs root");
+            if (failure == u"full disk")
+                writeFile(directory + u"/G.DAT"_qs, old);
+            else
+                name = u"disk/NEW.DAT"_qs;
+            QVERIFY(fillUp(directory));
+            message = u"磁盘已经写满"_qs;
+        }
+        const QStringList entriesBefore = entriesOf(directory);
+        QStringList printsBefore;
+        for (const QString &entry : entriesBefore)
+            printsBefore.append(fingerprint(directory + u'/' + entry));
+
+        Window window(m_dir->path());
+        window.name(name);
+        const QString fn = window.form.formState().fn;
+        const QString typed = u"5,1,2,3,4,5"_qs;
+        QTest::keyClicks(window.text2, typed);
+        QCOMPARE(window.shown(), typed);
+
+        DialogAnswerer answerer({u"800"_qs});
+        if (action == u"Enter")
+            QTest::keyClick(window.text2, Qt::Key_Return);
+        else
+            window.click(action);
+        if (action == u"Command1")
+            QCOMPARE(answerer.answered, 1);
+        QCOMPARE(answerer.unexpected, 0);
+
+        QCOMPARE(window.shown(), typed);
+        QCOMPARE(window.form.surface().image(), window.printed({message.contains(u"%1"_qs) ? message.arg(fn) : message}));
+        QCOMPARE(entriesOf(directory), entriesBefore); // no temporary file left behind
+        for (qsizetype i = 0; i < entriesBefore.size(); ++i)
+            QCOMPARE(fingerprint(directory + u'/' + entriesBefore[i]), printsBefore[i]);
+
+    }
+};
+
+QTEST_MAIN(TestHostile)
+#include "test_hostile.moc"
