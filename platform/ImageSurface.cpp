@@ -14,25 +14,33 @@ QColor toQColor(Rgb c)
     return QColor(c.red, c.green, c.blue);
 }
 
-// A painter on the backing image in device pixels. The pen is cosmetic (width 0), so every
-// line and outline is one device pixel wide; no antialiasing, so lines stay crisp instead of
-// smeared over two pixels.
-class DevicePainter : public QPainter
+// A painter on the backing image in device pixels. It paints through a view of the image's
+// pixels that has no device pixel ratio, so no scaling of the painter's own stands between a
+// coordinate and its pixel. The pen is cosmetic (width 0), so every line and outline is one
+// device pixel wide; no antialiasing, so lines stay crisp instead of smeared over two pixels.
+class DevicePainter
 {
 public:
-    explicit DevicePainter(QImage *image) : QPainter(image)
+    explicit DevicePainter(QImage &image)
+        : m_view(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format()),
+          m_painter(&m_view)
     {
-        setWorldTransform(QTransform()); // undo the device pixel ratio's scaling
-        setRenderHint(QPainter::Antialiasing, false);
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
     }
+
+    QPainter *operator->() { return &m_painter; }
 
     void usePen(Rgb colour)
     {
         QPen pen(toQColor(colour));
         pen.setWidth(0);
-        setPen(pen);
-        setBrush(Qt::NoBrush);
+        m_painter.setPen(pen);
+        m_painter.setBrush(Qt::NoBrush);
     }
+
+private:
+    QImage m_view;
+    QPainter m_painter;
 };
 
 QPointF pointOnCircle(QPointF centre, double r, double angle)
@@ -97,6 +105,23 @@ QColor ImageSurface::colourAt(double x, double y) const
     return m_image.pixelColor(p);
 }
 
+bool ImageSurface::isBlank(const QRect &logicalRect) const
+{
+    const qreal ratio = m_image.devicePixelRatio();
+    const QRect device = QRect(QPoint(qFloor(logicalRect.left() * ratio), qFloor(logicalRect.top() * ratio)),
+                               QSize(qCeil(logicalRect.width() * ratio), qCeil(logicalRect.height() * ratio)))
+                             .intersected(m_image.rect());
+    const QRgb white = qRgb(255, 255, 255);
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(m_image.constScanLine(y));
+        for (int x = device.left(); x <= device.right(); ++x) {
+            if (row[x] != white)
+                return false;
+        }
+    }
+    return true;
+}
+
 void ImageSurface::changed()
 {
     if (onChanged)
@@ -129,9 +154,9 @@ double ImageSurface::outerHeight() const
 void ImageSurface::line(double x1, double y1, double x2, double y2, Rgb colour)
 {
     {
-        DevicePainter painter(&m_image);
+        DevicePainter painter(m_image);
         painter.usePen(colour);
-        painter.drawLine(toDevice(x1, y1), toDevice(x2, y2));
+        painter->drawLine(toDevice(x1, y1), toDevice(x2, y2));
     }
     moveTo(x2, y2);
     changed();
@@ -145,11 +170,11 @@ void ImageSurface::lineTo(double x2, double y2)
 void ImageSurface::box(double x1, double y1, double x2, double y2, Rgb colour)
 {
     {
-        DevicePainter painter(&m_image);
+        DevicePainter painter(m_image);
         painter.usePen(colour);
         const QPoint a = toDevice(x1, y1), b = toDevice(x2, y2);
         // An outline through both corners: drawRect reaches one pixel past its width.
-        painter.drawRect(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(a.x() - b.x()),
+        painter->drawRect(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(a.x() - b.x()),
                          std::abs(a.y() - b.y()));
     }
     moveTo(x2, y2);
@@ -159,10 +184,10 @@ void ImageSurface::box(double x1, double y1, double x2, double y2, Rgb colour)
 void ImageSurface::filledBox(double x1, double y1, double x2, double y2, Rgb colour)
 {
     {
-        DevicePainter painter(&m_image);
+        DevicePainter painter(m_image);
         // Both corners included, so a box of no height or width still shows as a line.
         const QPoint a = toDevice(x1, y1), b = toDevice(x2, y2);
-        painter.fillRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+        painter->fillRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                                QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
                          toQColor(colour));
     }
@@ -173,9 +198,9 @@ void ImageSurface::filledBox(double x1, double y1, double x2, double y2, Rgb col
 void ImageSurface::point(double x, double y)
 {
     {
-        DevicePainter painter(&m_image);
+        DevicePainter painter(m_image);
         painter.usePen(m_foreColor);
-        painter.drawPoint(toDevice(x, y));
+        painter->drawPoint(toDevice(x, y));
     }
     moveTo(x, y);
     changed();
@@ -184,10 +209,10 @@ void ImageSurface::point(double x, double y)
 void ImageSurface::circle(double cx, double cy, double r)
 {
     if (r > 0) {
-        DevicePainter painter(&m_image);
+        DevicePainter painter(m_image);
         painter.usePen(m_foreColor);
         const int radius = toDevice(r);
-        painter.drawEllipse(toDevice(cx, cy), radius, radius);
+        painter->drawEllipse(toDevice(cx, cy), radius, radius);
     }
     moveTo(cx, cy);
     changed();
@@ -209,13 +234,13 @@ void ImageSurface::arc(double cx, double cy, double r, double start, double end)
         path.arcMoveTo(bounds, from * radiansToDegrees);
         path.arcTo(bounds, from * radiansToDegrees, span * radiansToDegrees);
 
-        DevicePainter painter(&m_image);
+        DevicePainter painter(m_image);
         painter.usePen(m_foreColor);
-        painter.drawPath(path);
+        painter->drawPath(path);
         if (start < 0)
-            painter.drawLine(centre, pointOnCircle(centre, radius, from).toPoint());
+            painter->drawLine(centre, pointOnCircle(centre, radius, from).toPoint());
         if (end < 0)
-            painter.drawLine(centre, pointOnCircle(centre, radius, to).toPoint());
+            painter->drawLine(centre, pointOnCircle(centre, radius, to).toPoint());
     }
     moveTo(cx, cy);
     changed();

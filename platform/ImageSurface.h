@@ -32,6 +32,8 @@ public:
     // Device pixel of the backing image on which a point given in twips is drawn.
     QPoint devicePixelAt(double x, double y) const;
     QColor colourAt(double x, double y) const;
+    // Whether nothing is drawn in this rectangle of logical pixels: all of it is white.
+    bool isBlank(const QRect &logicalRect) const;
 
     void clear() override;
     double outerWidth() const override;

@@ -224,8 +224,11 @@ private slots:
         for (int y = 0; y < image.height(); ++y)
             redRows += colorsAreClose(image.pixelColor(column, y), QColor(255, 0, 0));
         QCOMPARE(redRows, 1);
-        // Sharp, not smeared: the pixels beside the line are pure white.
-        const int row = canvas.surface.devicePixelAt(4500, 3000).y();
+        // On the device pixel the twips ask for, sharp, not smeared: the pixels beside it are
+        // pure white.
+        const int row = qRound(3000 / 15 * ratio);
+        QCOMPARE(canvas.surface.devicePixelAt(4500, 3000).y(), row);
+        QCOMPARE(image.pixelColor(column, row), QColor(255, 0, 0));
         QCOMPARE(image.pixelColor(column, row - 1), White);
         QCOMPARE(image.pixelColor(column, row + 1), White);
     }
