@@ -40,6 +40,7 @@ protected:
 
 private:
     void connectEvents();
+    void keepMessagesReadable();
     void setText2(const QString &text, bool textIsNew);
     QString text2() const;
 

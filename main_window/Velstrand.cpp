@@ -156,6 +156,10 @@ void Form1::connectEvents()
     connect(File1, &FileList::fileClicked, this, &Form1::File1_Click);
     connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
 
+    // Connected after the handlers, so these run once each action is done.
+    for (QPushButton *button : {Command1, Command2, Command3, Command5, Command6, Command7, Command8})
+        connect(button, &QPushButton::clicked, this, &Form1::keepMessagesReadable);
+
     connect(Text2, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_settingText2)
             m_text2IsNew = true; // typed, pasted or emptied by hand
@@ -170,8 +174,11 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Text2 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            return Text2_KeyPress(13);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const bool taken = Text2_KeyPress(13);
+            keepMessagesReadable();
+            return taken;
+        }
     }
     if (watched == Text2->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         Text2_DblClick();
@@ -184,8 +191,18 @@ void Form1::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // Only the bare window: a double click on a label reaches the window too, but is no
     // double click on the window.
-    if (!childAt(event->position().toPoint()))
+    if (!childAt(event->position().toPoint())) {
         Form_DblClick();
+        keepMessagesReadable();
+    }
+}
+
+// Messages are printed from the top left, where the description label lies; the label would
+// hide the lower half of every line. So the label steps aside while anything is drawn under
+// it, and comes back once the window is cleared.
+void Form1::keepMessagesReadable()
+{
+    Label2->setVisible(m_surface.isBlank(Label2->geometry()));
 }
 
 void Form1::paintEvent(QPaintEvent *event)

@@ -322,13 +322,116 @@ private slots:
         QCOMPARE(noDialog.unexpected, 0);
     }
 
+    void the_description_steps_aside_for_a_message_printed_under_it()
+    {
+        QTemporaryDir dir;
+        QFile data(dir.filePath(u"G.DAT"_qs));
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        data.write("4\r\n-2000\r\n1999\r\n5\r\n-7\r\n");
+        data.close();
+
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        control<DirList>(form, "Dir1")->setPath(dir.path());
+        auto *text1 = control<QLineEdit>(form, "Text1");
+        auto *label2 = control(form, "Label2");
+
+        // A chart stays below the label.
+        text1->setText(u"G.DAT"_qs);
+        QTest::mouseClick(control(form, "Command3"), Qt::LeftButton);
+        QVERIFY(label2->isVisible());
+
+        // A message at the top left would be half hidden by it.
+        text1->setText(u"MISSING.DAT"_qs);
+        QTest::mouseClick(control(form, "Command3"), Qt::LeftButton);
+        QVERIFY(!label2->isVisible());
+        // The whole line is there to read, in the chart's grid colour, where the label was.
+        const QImage seen = form.grab().toImage();
+        const qreal ratio = seen.devicePixelRatio();
+        int messagePixels = 0;
+        for (int y = 8; y < 25; ++y)
+            for (int x = 16; x < 200; ++x)
+                messagePixels += colorsAreClose(seen.pixelColor(QPoint(x, y) * ratio), QColor(0, 100, 100), 40);
+        QVERIFY(messagePixels > 30);
+        QTest::mouseDClick(&form, Qt::LeftButton, {}, QPoint(300, 15));
+        QVERIFY(label2->isVisible());
+    }
+
+    void charts_stay_one_device_pixel_thin_at_the_screen_ratio()
+    {
+        // Run again by the suite with QT_SCALE_FACTOR=2: the same logical layout, twice the pixels.
+        const qreal wanted = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                 ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                                 : 1.0;
+        QTemporaryDir dir;
+        QFile data(dir.filePath(u"G.DAT"_qs));
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        data.write("2\r\n-2000\r\n1999\r\n");
+        data.close();
+
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.devicePixelRatioF(), wanted);
+        QCOMPARE(form.size(), QSize(605, 446));
+        control<DirList>(form, "Dir1")->setPath(dir.path());
+        control<QLineEdit>(form, "Text1")->setText(u"G.DAT"_qs);
+        QTest::mouseClick(control(form, "Command3"), Qt::LeftButton);
+
+        const QImage &image = form.surface().image();
+        QCOMPARE(image.devicePixelRatio(), wanted);
+        QCOMPARE(image.size(), QSize(qRound(605 * wanted), qRound(446 * wanted)));
+        // A column through the gap left of the first bar crosses the grey zero line once, one
+        // device pixel thick, with the dark green ground right above and below it.
+        const int column = form.surface().devicePixelAt(200 + 8621.25 / 2 / 4, 0).x();
+        int zeroLineRows = 0, row = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(column, y) == QColor(100, 100, 100)) {
+                ++zeroLineRows;
+                row = y;
+            }
+        }
+        QCOMPARE(zeroLineRows, 1);
+        QCOMPARE(image.pixelColor(column, row - 1), QColor(0, 128, 64));
+        QCOMPARE(image.pixelColor(column, row + 1), QColor(0, 128, 64));
+    }
+
+    void every_caption_and_message_is_in_a_font_that_shows_chinese()
+    {
+        Form1 form;
+        const QFontInfo info(form.font());
+        const QFontMetrics metrics(form.font());
+        QStringList texts;
+        for (QWidget *widget : form.findChildren<QWidget *>()) {
+            if (auto *label = qobject_cast<QLabel *>(widget))
+                texts << label->text();
+            if (auto *button = qobject_cast<QPushButton *>(widget))
+                texts << button->text();
+            texts << widget->toolTip();
+        }
+        texts << u"生成多少个数据？限于窗口的大小会限制作图空间，请别超过800个。设定"_qs
+              << u"数据个数太多名为的文件没找到的文件是个坏文件磁盘已经写满文件已刷新"_qs
+              << u"的文件无法打开的文件数据有误数据个数太少，无法作图数据全部相同，无法作图"_qs
+              << u"数据之和为零，无法作饼图窗口太小，无法作饼图的文件无法写入请输入一个数"_qs;
+        QString missing;
+        for (const QString &text : texts)
+            for (char32_t c : text.toUcs4())
+                if (c > 0x7f && !metrics.inFontUcs4(c) && !missing.contains(QString::fromUcs4(&c, 1)))
+                    missing += QString::fromUcs4(&c, 1);
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(u"the window font '"_qs + info.family() + u"' cannot show: "_qs + missing
+                            + u" - install the Debian package fonts-wqy-microhei (make test does)"_qs));
+    }
+
     void a_drawing_survives_hiding_and_resizing()
     {
         Form1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.surface().filledBox(1500, 1500, 3000, 3000, Rgb{0, 0, 255});
-        const QPoint inside(150, 150); // logical pixels: 2250 twips
+        // Logical pixel 150 is 2250 twips; the grabbed image has the screen's pixel ratio.
+        const QPoint inside = QPoint(150, 150) * form.devicePixelRatioF();
         QVERIFY(colorsAreClose(form.grab().toImage().pixelColor(inside), QColor(0, 0, 255)));
 
         form.hide();
@@ -340,7 +443,7 @@ private slots:
         form.resize(800, 600);
         const QImage after = form.grab().toImage();
         QVERIFY(colorsAreClose(after.pixelColor(inside), QColor(0, 0, 255)));
-        QCOMPARE(after.pixelColor(700, 100), QColor(Qt::white));
+        QCOMPARE(after.pixelColor(QPoint(700, 100) * form.devicePixelRatioF()), QColor(Qt::white));
     }
 };
 
