@@ -256,10 +256,12 @@ DataFileContent readDataFile(const QString &path)
 
 WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes)
 {
-    // Only a regular file is ever replaced: a named pipe, a device or a directory at the path
-    // belongs to something else, and renaming a file over it would take it away.
+    // Only a regular file is ever replaced: a named pipe, a device, a directory or a loop of
+    // symlinks at the path belongs to something else, and renaming a file over it would take it
+    // away. A symlink to a file, or to a name not taken yet, is written through.
     const QFileInfo existing(path);
-    if (existing.exists() && !existing.isFile())
+    if (existing.exists() ? !existing.isFile()
+                          : existing.isSymLink() && QFileInfo(existing.symLinkTarget()).isSymLink())
         return WriteStatus::Failed;
     QSaveFile file(path);
     const auto failed = [&file] {

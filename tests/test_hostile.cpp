@@ -5,10 +5,11 @@
 // goes wrong under a write, the old file stays byte for byte, no temporary file is left, the
 // message says why, and the user's text stays in the text view.
 
+#include "DiskFixture.h"
 #include "Form1.h"
+#include "DrivenWindow.h"
 #include "WindowFixture.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,170 +21,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <random>
-#include <thread>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/mount.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-}
-
-QStringList entriesOf(const QString &directory)
-{
-    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-// What stands at a path, without following a symlink or opening anything that is not a
-// regular file: its kind, size, modification time, inode, and its content's hash, the target
-// of a link, or the listing of a directory.
-QString fingerprint(const QString &path)
-{
-    struct stat st{};
-    const QByteArray encoded = QFile::encodeName(path);
-    if (::lstat(encoded.constData(), &st) != 0)
-        return u"<nothing>"_qs;
-    QString print = u"mode %1 size %2 mtime %3.%4 inode %5 "_qs.arg(st.st_mode, 0, 8)
-                        .arg(st.st_size)
-                        .arg(st.st_mtim.tv_sec)
-                        .arg(st.st_mtim.tv_nsec)
-                        .arg(st.st_ino);
-    if (S_ISREG(st.st_mode)) {
-        QFile file(path);
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-            return print + u"<unreadable>"_qs;
-        print += QString::fromLatin1(hash.result().toHex());
-    } else if (S_ISLNK(st.st_mode)) {
-        print += u"-> "_qs + QFile::symLinkTarget(path);
-    } else if (S_ISDIR(st.st_mode)) {
-        print += entriesOf(path).join(u'|');
-    }
-    return print;
-}
-
-// The window, found by its controls' names.
-class Window
-{
-public:
-    explicit Window(const QString &directory)
-    {
-        form.show();
-        if (!QTest::qWaitForWindowExposed(&form))
-            qFatal("the window was never shown");
-        form.findChild<DirList *>(u"Dir1"_qs)->setPath(directory);
-    }
-
-    void name(const QString &fileName)
-    {
-        text1->clear();
-        QTest::keyClicks(text1, fileName);
-    }
-
-    void click(const QString &button)
-    {
-        auto *control = form.findChild<QPushButton *>(button);
-        if (!control)
-            qFatal("no button %s", qPrintable(button));
-        QTest::mouseClick(control, Qt::LeftButton);
-    }
-
-    QString shown() const { return text2->toPlainText(); }
-
-    // The surface as it would look had `lines` been printed one under the other on a clear
-    // surface, in the window's font and its current foreground colour.
-    QImage printed(const QStringList &lines)
-    {
-        ImageSurface expected([] { return QSizeF(); });
-        expected.ensureSize(form.surface().image().deviceIndependentSize().toSize(),
-                            form.surface().image().devicePixelRatio());
-        expected.setFont(form.font());
-        expected.setForeColor(form.surface().foreColor());
-        for (const QString &line : lines)
-            expected.printText(line);
-        return expected.image();
-    }
-
-    bool surfaceShows(Rgb colour)
-    {
-        const QImage &image = form.surface().image();
-        const QRgb wanted = qRgb(colour.red, colour.green, colour.blue);
-        for (int y = 0; y < image.height(); ++y) {
-            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if ((line[x] & 0xFFFFFF) == (wanted & 0xFFFFFF))
-                    return true;
-        }
-        return false;
-    }
-
-    Form1 form;
-    QLineEdit *const text1 = form.findChild<QLineEdit *>(u"Text1"_qs);
-    QPlainTextEdit *const text2 = form.findChild<QPlainTextEdit *>(u"Text2"_qs);
-};
-
-// A reader that opened a named pipe would wait for a writer for ever. This guard waits a while
-// for the test to be done; if it is not, it plays the writer, which lets a blocked reader go
-// on (and the test fail) instead of hanging until the test runner kills it.
-class PipeWatchdog
-{
-public:
-    explicit PipeWatchdog(const QString &fifo)
-        : m_fifo(QFile::encodeName(fifo)), m_thread([this] { watch(); })
-    {
-    }
-    ~PipeWatchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
-
-    bool hadToUnblock() const { return m_unblocked; }
-
-private:
-    void watch()
-    {
-        std::unique_lock lock(m_mutex);
-        if (m_wake.wait_for(lock, std::chrono::seconds(20), [this] { return m_done; }))
-            return;
-        // Opening the writing end without blocking succeeds only while a reader waits.
-        while (!m_done) {
-            const int fd = ::open(m_fifo.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                ::close(fd);
-                m_unblocked = true;
-            }
-            m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; });
-        }
-    }
-
-    QByteArray m_fifo;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_done = false;
-    std::atomic<bool> m_unblocked = false;
-    std::thread m_thread;
-};
 
 // A mount on a directory of the test, undone when it goes out of scope.
 class Mount
@@ -414,7 +263,7 @@ private slots:
         for (const QString &entry : entriesBefore)
             printsBefore.append(fingerprint(path(entry)));
 
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"H.DAT"_qs);
         const QString fn = window.form.formState().fn;
         QCOMPARE(fn, target);
@@ -450,7 +299,7 @@ private slots:
         }
 
         if (watchdog)
-            QVERIFY2(!watchdog->hadToUnblock(), "an action opened the named pipe and waited for a writer");
+            QVERIFY2(watchdog->readersSeen() == 0, "an action opened the named pipe and waited for a writer");
         QCOMPARE(entriesOf(m_dir->path()), entriesBefore);
         for (qsizetype i = 0; i < entriesBefore.size(); ++i)
             QCOMPARE(fingerprint(path(entriesBefore[i])), printsBefore[i]);
@@ -467,7 +316,8 @@ private slots:
         QTest::addColumn<QString>("failure");
 
         for (const QString &failure :
-             {u"read-only directory"_qs, u"target is a directory"_qs, u"target is a named pipe"_qs}) {
+             {u"read-only directory"_qs, u"target is a directory"_qs, u"target is a named pipe"_qs,
+              u"target is a symlink loop"_qs}) {
             for (const QString &action : {u"Command1"_qs, u"Command8"_qs, u"Enter"_qs})
                 QTest::addRow("%s, %s", qPrintable(failure), qPrintable(action)) << action << failure;
         }
@@ -507,6 +357,9 @@ private slots:
             // Writing into it would wait for a reader; putting a file in its place would take
             // away what another program reads from.
             QVERIFY(::mkfifo(QFile::encodeName(directory + u"/G.DAT"_qs).constData(), 0644) == 0);
+        } else if (failure == u"target is a symlink loop") {
+            QVERIFY(QFile::link(directory + u"/G2.DAT"_qs, directory + u"/G.DAT"_qs));
+            QVERIFY(QFile::link(directory + u"/G.DAT"_qs, directory + u"/G2.DAT"_qs));
         } else {
             mount = Mount::smallFileSystem(directory);
             if (!mount)
@@ -523,7 +376,7 @@ private slots:
         for (const QString &entry : entriesBefore)
             printsBefore.append(fingerprint(directory + u'/' + entry));
 
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(name);
         const QString fn = window.form.formState().fn;
         const QString typed = u"5,1,2,3,4,5"_qs;

@@ -1,0 +1,73 @@
+#pragma once
+
+// The window as the tests drive it: found by its controls' names, clicked and typed into as a
+// person would, and the drawing surface compared with what printing some lines would show.
+
+#include "Controls.h"
+#include "Form1.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+// The window, found by its controls' names.
+class DrivenWindow
+{
+public:
+    explicit DrivenWindow(const QString &directory)
+    {
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("the window was never shown");
+        form.findChild<DirList *>(u"Dir1"_qs)->setPath(directory);
+    }
+
+    void name(const QString &fileName)
+    {
+        text1->clear();
+        QTest::keyClicks(text1, fileName);
+    }
+
+    void click(const QString &button)
+    {
+        auto *control = form.findChild<QPushButton *>(button);
+        if (!control)
+            qFatal("no button %s", qPrintable(button));
+        QTest::mouseClick(control, Qt::LeftButton);
+    }
+
+    QString shown() const { return text2->toPlainText(); }
+
+    // The surface as it would look had `lines` been printed one under the other on a clear
+    // surface, in the window's font and its current foreground colour.
+    QImage printed(const QStringList &lines)
+    {
+        ImageSurface expected([] { return QSizeF(); });
+        expected.ensureSize(form.surface().image().deviceIndependentSize().toSize(),
+                            form.surface().image().devicePixelRatio());
+        expected.setFont(form.font());
+        expected.setForeColor(form.surface().foreColor());
+        for (const QString &line : lines)
+            expected.printText(line);
+        return expected.image();
+    }
+
+    bool surfaceShows(Rgb colour)
+    {
+        const QImage &image = form.surface().image();
+        const QRgb wanted = qRgb(colour.red, colour.green, colour.blue);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if ((line[x] & 0xFFFFFF) == (wanted & 0xFFFFFF))
+                    return true;
+        }
+        return false;
+    }
+
+    Form1 form;
+    QLineEdit *const text1 = form.findChild<QLineEdit *>(u"Text1"_qs);
+    QPlainTextEdit *const text2 = form.findChild<QPlainTextEdit *>(u"Text2"_qs);
+};
+
