@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the program into a temporary prefix and checks what lands there: the executable
+# with the main window's source beside it, a valid desktop entry and the icon; then starts the
+# installed program in a private X server and shows its source with 读源程序.
+#
+# Usage: install_test.sh BUILD_DIR
+set -uo pipefail
+build=$(realpath "$1")
+source "$(dirname "$0")/xdriver.sh"
+trap xd_cleanup EXIT
+
+prefix=$XD_WORK/prefix
+cmake --install "$build" --prefix "$prefix" >"$XD_WORK/install.log" 2>&1 \
+  || xd_fail "cmake --install failed: $(tail -n 5 "$XD_WORK/install.log")"
+
+for file in bin/quorvane bin/Velstrand.cpp share/applications/quorvane.desktop \
+            share/icons/hicolor/scalable/apps/quorvane.svg; do
+  [ -f "$prefix/$file" ] || xd_fail "the installation lacks $file"
+done
+[ -x "$prefix/bin/quorvane" ] || xd_fail "bin/quorvane is not executable"
+desktop-file-validate "$prefix/share/applications/quorvane.desktop" \
+  || xd_fail "the desktop entry does not validate"
+grep -q '^Name\[zh_CN\]=' "$prefix/share/applications/quorvane.desktop" \
+  || xd_fail "the desktop entry has no Chinese name"
+echo "installed: bin/quorvane, bin/Velstrand.cpp, desktop entry, icon"
+
+# The installed program, started from elsewhere, finds its own source beside itself.
+xd_start_x
+xd_start_app "$prefix/bin/quorvane" "$XD_WORK"
+xd_click_twips 8160 5280 735 615 # 读源程序
+shown=$(xd_text2)
+expected=$(tr -d '\r' < "$prefix/bin/Velstrand.cpp")
+[ "$shown" = "$expected" ] || xd_fail "the installed program's source viewer does not show bin/Velstrand.cpp"
+echo "installed program shows its source: $(wc -l <<<"$shown") lines"
+rm -rf "$XD_WORK"
