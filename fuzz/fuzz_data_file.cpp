@@ -51,7 +51,7 @@ void writeScratch(const std::string &bytes)
 // Every field of the file: a field ends at a comma, CR LF, a lone LF, a lone CR or the end of
 // the file. The end right after a line end, or of an empty file, makes no field; right after
 // a comma it makes an empty one. A UTF-8 byte order mark at the very start is skipped.
-std::vector<std::string> allFields(const std::string &bytes)
+__attribute__((no_sanitize("coverage"))) std::vector<std::string> allFields(const std::string &bytes)
 {
     std::vector<std::string> fields;
     size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
