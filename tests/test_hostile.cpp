@@ -317,7 +317,7 @@ private slots:
 
         for (const QString &failure :
              {u"read-only directory"_qs, u"target is a directory"_qs, u"target is a named pipe"_qs,
-              u"target is a symlink loop"_qs}) {
+              u"target is a symlink loop"_qs, u"name too long for the file system"_qs}) {
             for (const QString &action : {u"Command1"_qs, u"Command8"_qs, u"Enter"_qs})
                 QTest::addRow("%s, %s", qPrintable(failure), qPrintable(action)) << action << failure;
         }
@@ -360,6 +360,9 @@ private slots:
         } else if (failure == u"target is a symlink loop") {
             QVERIFY(QFile::link(directory + u"/G2.DAT"_qs, directory + u"/G.DAT"_qs));
             QVERIFY(QFile::link(directory + u"/G.DAT"_qs, directory + u"/G2.DAT"_qs));
+        } else if (failure == u"name too long for the file system") {
+            writeFile(directory + u"/G.DAT"_qs, old); // a neighbour that must stay as it is
+            name = u"disk/"_qs + QString(300, u'G') + u".DAT"_qs;
         } else {
             mount = Mount::smallFileSystem(directory);
             if (!mount)
