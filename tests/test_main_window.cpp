@@ -24,11 +24,11 @@ T *control(Form1 &form, const char *name)
     return found;
 }
 
-void touch(const QString &path)
+void writeFile(const QString &path, QByteArrayView bytes = {})
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot create %s", qPrintable(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
 }
 
 void clickFile(FileList *list, const QString &name)
@@ -195,7 +195,7 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(u"sub"_qs));
-        touch(dir.filePath(u"A.DAT"_qs));
+        writeFile(dir.filePath(u"A.DAT"_qs));
         const QString sub = dir.filePath(u"sub"_qs);
 
         Form1 form;
@@ -234,7 +234,7 @@ private slots:
     {
         QTemporaryDir dir;
         for (const char *name : {"A.DAT", "b.dat", "c.txt", "d"})
-            touch(dir.filePath(QString::fromLatin1(name)));
+            writeFile(dir.filePath(QString::fromLatin1(name)));
         QVERIFY(QDir(dir.path()).mkdir(u"folder.dat"_qs));
 
         Form1 form;
@@ -260,7 +260,7 @@ private slots:
         control<DirList>(form, "Dir1")->setPath(dir.path());
         auto *files = control<FileList>(form, "File1");
         QVERIFY(files->fileNames().isEmpty());
-        touch(dir.filePath(u"G.DAT"_qs));
+        writeFile(dir.filePath(u"G.DAT"_qs));
         QTRY_COMPARE(files->fileNames(), QStringList{u"G.DAT"_qs});
         QFile::remove(dir.filePath(u"G.DAT"_qs));
         QTRY_VERIFY(files->fileNames().isEmpty());
@@ -325,10 +325,7 @@ private slots:
     void the_description_steps_aside_for_a_message_printed_under_it()
     {
         QTemporaryDir dir;
-        QFile data(dir.filePath(u"G.DAT"_qs));
-        QVERIFY(data.open(QIODevice::WriteOnly));
-        data.write("4\r\n-2000\r\n1999\r\n5\r\n-7\r\n");
-        data.close();
+        writeFile(dir.filePath(u"G.DAT"_qs), "4\r\n-2000\r\n1999\r\n5\r\n-7\r\n");
 
         Form1 form;
         form.show();
@@ -365,10 +362,7 @@ private slots:
                                  ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
                                  : 1.0;
         QTemporaryDir dir;
-        QFile data(dir.filePath(u"G.DAT"_qs));
-        QVERIFY(data.open(QIODevice::WriteOnly));
-        data.write("2\r\n-2000\r\n1999\r\n");
-        data.close();
+        writeFile(dir.filePath(u"G.DAT"_qs), "2\r\n-2000\r\n1999\r\n");
 
         Form1 form;
         form.show();
