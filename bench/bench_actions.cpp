@@ -83,6 +83,15 @@ qint64 inkedPixels(const QImage &image)
 
 using Chart = void (*)(FormState &, DrawingSurface &);
 
+// Every timed call goes through here and nowhere else, so that bench/instructions can count
+// the instructions of the timed calls alone under callgrind (--toggle-collect=*timedCall*).
+template <typename Action>
+[[gnu::noinline]] void timedCall(Action &&action)
+{
+    action();
+    benchmark::ClobberMemory();
+}
+
 void chartBenchmark(benchmark::State &bench, Chart chart)
 {
     const int count = int(bench.range(0));
@@ -90,11 +99,8 @@ void chartBenchmark(benchmark::State &bench, Chart chart)
     state.fn = generatorFile(count);
     auto surface = windowSizedSurface();
 
-    for (auto _ : bench) {
-        chart(state, *surface);
-        benchmark::DoNotOptimize(surface->image().constBits());
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : bench)
+        timedCall([&] { chart(state, *surface); });
     bench.counters["inked_px"] = double(inkedPixels(surface->image()));
 }
 
@@ -119,8 +125,8 @@ void BM_ReadDataFile(benchmark::State &bench)
     const int count = int(bench.range(0));
     const QString path = generatorFile(count);
     for (auto _ : bench) {
-        DataFileContent content = readDataFile(path);
-        benchmark::DoNotOptimize(content.values.data());
+        DataFileContent content;
+        timedCall([&] { content = readDataFile(path); });
         if (content.status != ReadStatus::Ok || int(content.values.size()) != count) {
             bench.SkipWithError("the data file did not read whole");
             break;
@@ -136,9 +142,9 @@ void BM_ReadIntoTextView(benchmark::State &bench)
     auto surface = windowSizedSurface();
     qsizetype length = 0;
     for (auto _ : bench) {
-        const std::optional<QString> text = readIntoTextView(state, *surface);
+        std::optional<QString> text;
+        timedCall([&] { text = readIntoTextView(state, *surface); });
         length = text ? text->size() : 0;
-        benchmark::DoNotOptimize(length);
     }
     bench.counters["text_chars"] = double(length);
 }
@@ -152,7 +158,7 @@ void BM_GenerateDataFile(benchmark::State &bench)
     std::mt19937 random;
     const AskText ask = answer(count);
     for (auto _ : bench)
-        generateDataFile(state, *surface, ask, random);
+        timedCall([&] { generateDataFile(state, *surface, ask, random); });
     bench.counters["file_bytes"] = double(QFile(state.fn).size());
 }
 
@@ -166,7 +172,9 @@ void BM_WriteTextBack(benchmark::State &bench)
     const QString line = readIntoTextView(state, *surface).value_or(QString());
     state.fn = dataPath(QStringLiteral("written%1.DAT").arg(count));
     for (auto _ : bench) {
-        if (writeTextBack(state, *surface, line, true) != WriteBackResult::Written) {
+        WriteBackResult result;
+        timedCall([&] { result = writeTextBack(state, *surface, line, true); });
+        if (result != WriteBackResult::Written) {
             bench.SkipWithError("the write-back failed");
             break;
         }
@@ -197,10 +205,6 @@ BENCHMARK(BM_WriteTextBack)->Apply(atEachCount);
 
 int main(int argc, char **argv)
 {
-    // The offscreen platform: no display is needed, and text and images render as on screen.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-
     QTemporaryDir directory(QStringLiteral("/dev/shm/quorvane-bench-XXXXXX"));
     if (!directory.isValid()) {
         std::fprintf(stderr, "cannot make a directory in /dev/shm: %s\n",
@@ -208,6 +212,13 @@ int main(int argc, char **argv)
         return 1;
     }
     dataDirectory = &directory;
+
+    // The offscreen platform: no display is needed, and text and images render as on screen.
+    // Qt wants a runtime directory of the user's own; the data directory is one (mode 0700).
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(directory.path()));
+    QGuiApplication app(argc, argv);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -8,7 +8,8 @@
 //       the drawing; --timings prints how long each step took.
 //   quorvane_render --first-paint
 //       starts the application offscreen, shows the window and exits as soon as it has been
-//       painted once, printing the milliseconds from main() to that moment.
+//       painted once, printing the milliseconds from main() to that moment, and from the
+//       launch when QUORVANE_LAUNCHED_AT gives its time (see launchTime()).
 //   quorvane_render --generate N DATAFILE
 //       writes a data file of N values with the program's own generator, as the first
 //       generation after a start would.
@@ -24,9 +25,11 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -45,6 +48,17 @@ int usage()
     return 2;
 }
 
+// When the process was launched, in seconds since the epoch, if the launcher said so in
+// QUORVANE_LAUNCHED_AT (bash: QUORVANE_LAUNCHED_AT=$EPOCHREALTIME quorvane_render ...): the
+// time before main(), loading and linking the libraries, counts as start-up too.
+std::optional<double> launchTime()
+{
+    const QByteArray text = qgetenv("QUORVANE_LAUNCHED_AT");
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    return ok ? std::optional<double>(seconds) : std::nullopt;
+}
+
 // The window, telling when its first paint is over: the window paints itself, then its
 // controls in the same pass, so the moment the event loop is back is when all is on screen.
 class FirstPaintForm : public Form1
@@ -57,7 +71,14 @@ protected:
             return;
         m_painted = true;
         QTimer::singleShot(0, this, [] {
-            std::printf("first paint: %.2f ms after main\n", sinceMain.nsecsElapsed() / 1e6);
+            std::printf("first paint: %.2f ms after main", sinceMain.nsecsElapsed() / 1e6);
+            if (const std::optional<double> launched = launchTime()) {
+                const double now = std::chrono::duration<double>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count();
+                std::printf(", %.2f ms after launch", (now - *launched) * 1e3);
+            }
+            std::printf("\n");
             std::fflush(stdout);
             // Only the way to the first paint is measured: tearing the window down is not.
             std::_Exit(0);
@@ -100,15 +121,52 @@ int generate(const char *countText, const char *path)
     return 0;
 }
 
+// The image with a palette, or nothing when it has 256 colours or more. Lossless: every
+// pixel keeps its exact colour. Runs of one colour are the rule in a chart, so the last colour
+// found is tried first; Qt's own conversion looks every pixel up in a hash.
+std::optional<QImage> withPalette(const QImage &image)
+{
+    const QImage source = image.convertToFormat(QImage::Format_RGB32);
+    if (source.isNull())
+        return std::nullopt;
+    QImage indexed(source.size(), QImage::Format_Indexed8);
+    const int width = source.width();
+    const int height = source.height();
+    QList<QRgb> palette{source.pixel(0, 0)};
+    QRgb last = palette.front();
+    uchar lastIndex = 0;
+    for (int y = 0; y < height; ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+        uchar *out = indexed.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const QRgb colour = in[x];
+            if (colour != last) {
+                qsizetype found = palette.indexOf(colour);
+                if (found < 0) {
+                    if (palette.size() == 255)
+                        return std::nullopt;
+                    found = palette.size();
+                    palette.append(colour);
+                }
+                last = colour;
+                lastIndex = uchar(found);
+            }
+            out[x] = lastIndex;
+        }
+    }
+    indexed.setColorTable(palette);
+    return indexed;
+}
+
 // A chart has a handful of colours, so it goes out as a palette PNG, as gnuplot writes its
 // own: a quarter of the bytes to compress, and libpng's filter search, which costs more than
-// the compression itself on a true-colour image, is skipped for palette images. An image of
-// 256 colours or more (antialiased text, the controls) stays true-colour, since the palette
-// conversion would quantise it: fewer than 256 colours in the table means none were merged.
+// the compression itself on a true-colour image, is skipped for palette images. An image with
+// more colours (antialiased text, the controls) goes out as it is. Compression at libpng's
+// default level, as gnuplot's.
 bool savePng(const QImage &image, const QString &path)
 {
-    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    return (indexed.colorCount() < 256 ? indexed : image).save(path, "PNG");
+    const std::optional<QImage> indexed = withPalette(image);
+    return (indexed ? *indexed : image).save(path, "PNG");
 }
 
 class PhaseClock
