@@ -1,24 +1,38 @@
 #pragma once
 
-// Helpers of the tests that look at files from outside the program: what stands at a path
-// without opening anything that could block, a directory's full listing, and a guard that
-// notices when the program opens a named pipe.
+// Helpers of the tests that look at files from outside the program: what a file holds, what
+// stands at a path without opening anything that could block, a directory's full listing, the
+// shape of a generated data file, small and read-only mounts, and a guard that notices when the
+// program opens a named pipe.
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot be read>";
+    return file.readAll();
+}
 
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -61,6 +75,110 @@ inline QString fingerprint(const QString &path)
         print += entriesOf(path).join(u'|');
     }
     return print;
+}
+
+struct GeneratedFile
+{
+    QString countText;
+    QList<int> values;
+    QString problem; // what is wrong with the file's shape, empty when nothing
+};
+
+// Splits a file in the generator's shape: the count, then the values, one a line, each written
+// as the generator writes a whole number, CR LF after each and nothing else.
+inline GeneratedFile parseGenerated(const QByteArray &bytes)
+{
+    GeneratedFile file;
+    if (!bytes.endsWith("\r\n")) {
+        file.problem = u"the file does not end with CR LF"_qs;
+        return file;
+    }
+    QList<QByteArray> lines = bytes.chopped(2).split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i + 1 < lines.size() && !lines[i].endsWith('\r')) {
+            file.problem = u"line %1 ends in a lone LF"_qs.arg(i + 1);
+            return file;
+        }
+        if (i + 1 < lines.size())
+            lines[i].chop(1);
+        if (lines[i].contains('\r') || lines[i].contains(',')) {
+            file.problem = u"line %1 holds more than one field"_qs.arg(i + 1);
+            return file;
+        }
+    }
+    file.countText = QString::fromLatin1(lines.takeFirst());
+    for (const QByteArray &line : lines) {
+        bool ok = false;
+        const int value = line.toInt(&ok);
+        if (!ok || QByteArray::number(value) != line) {
+            file.problem = u"the value %1 is not a plain whole number"_qs.arg(QString::fromLatin1(line));
+            return file;
+        }
+        file.values.append(value);
+    }
+    return file;
+}
+
+// A mount on a directory of the test, undone when it goes out of scope. Mounting needs root:
+// where it fails the factories return null.
+class Mount
+{
+public:
+    // A 64 KiB tmpfs on `directory`, so that a write can run out of room.
+    static std::unique_ptr<Mount> smallFileSystem(const QString &directory)
+    {
+        const QByteArray path = QFile::encodeName(directory);
+        if (::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+            return nullptr;
+        return std::unique_ptr<Mount>(new Mount(path));
+    }
+
+    // `directory` seen read-only through a bind mount of itself: root ignores permissions,
+    // but not a read-only mount.
+    static std::unique_ptr<Mount> readOnly(const QString &directory)
+    {
+        const QByteArray path = QFile::encodeName(directory);
+        if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return nullptr;
+        auto mount = std::unique_ptr<Mount>(new Mount(path));
+        if (::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return nullptr;
+        return mount;
+    }
+
+    ~Mount() { ::umount2(m_path.constData(), MNT_DETACH); }
+
+private:
+    explicit Mount(QByteArray path) : m_path(std::move(path)) {}
+    QByteArray m_path;
+};
+
+// Takes every byte left on the file system of `directory` into one file, then gives
+// `roomLeft` bytes back, so that a write fails at once or after that many bytes.
+inline bool fillUp(const QString &directory, int roomLeft = 0)
+{
+    const int fd = ::open(QFile::encodeName(directory + u"/filler"_qs).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, 'x');
+    int error = 0;
+    for (;;) {
+        if (::write(fd, block.constData(), size_t(block.size())) < 0) {
+            error = errno;
+            break;
+        }
+    }
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const bool truncated = ::ftruncate(fd, std::max<off_t>(0, size - roomLeft)) == 0;
+    ::close(fd);
+    return error == ENOSPC && truncated;
+}
+
+// Gives back all the room fillUp took.
+inline bool makeRoom(const QString &directory)
+{
+    return QFile::remove(directory + u"/filler"_qs);
 }
 
 // Notices a reader of a named pipe. A program that opened one would wait for a writer for

@@ -20,9 +20,10 @@ public:
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             qFatal("the window was never shown");
-        form.findChild<DirList *>(u"Dir1"_qs)->setPath(directory);
+        dir1->setPath(directory);
     }
 
+    // Types a file name into Text1, as the user makes up a new name.
     void name(const QString &fileName)
     {
         text1->clear();
@@ -37,6 +38,8 @@ public:
         QTest::mouseClick(control, Qt::LeftButton);
     }
 
+    // Enter in the text view, which writes it back when a file is named.
+    void enter() { QTest::keyClick(text2, Qt::Key_Return); }
     QString shown() const { return text2->toPlainText(); }
 
     // The surface as it would look had `lines` been printed one under the other on a clear
@@ -69,5 +72,6 @@ public:
     Form1 form;
     QLineEdit *const text1 = form.findChild<QLineEdit *>(u"Text1"_qs);
     QPlainTextEdit *const text2 = form.findChild<QPlainTextEdit *>(u"Text2"_qs);
+    DirList *const dir1 = form.findChild<DirList *>(u"Dir1"_qs);
 };
 

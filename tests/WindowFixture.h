@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared helpers of the widget tests: colour comparison with a tolerance, and an answerer
-// for modal dialogs that fails the test on a dialog nobody expected instead of hanging.
+// Shared helpers of the widget tests: colour comparison with a tolerance, and answerers for
+// modal dialogs: a script that sees each dialog, and a queue of answers that fails the test on
+// a dialog nobody expected instead of hanging.
 
 #include <QApplication>
 #include <QColor>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 inline bool colorsAreClose(const QColor &a, const QColor &b, int tolerance = 8)
@@ -16,6 +18,42 @@ inline bool colorsAreClose(const QColor &a, const QColor &b, int tolerance = 8)
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
            && std::abs(a.blue() - b.blue()) <= tolerance;
 }
+
+// Answers each modal input dialog that appears while it lives through a function that sees the
+// dialog while it is open, and so the window as it is at that moment: a text is typed and
+// accepted, std::nullopt cancels.
+class DialogScript
+{
+public:
+    using Answer = std::function<std::optional<QString>(int index, const QInputDialog &dialog)>;
+
+    explicit DialogScript(Answer answer) : m_answer(std::move(answer))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+
+    int shown = 0;
+
+private:
+    void poll()
+    {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        const std::optional<QString> text = m_answer(shown++, *dialog);
+        if (text) {
+            dialog->setTextValue(*text);
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    }
+
+    Answer m_answer;
+    QTimer m_timer;
+};
 
 // Answers the modal input dialogs that appear while it lives, in order: a text is typed and
 // accepted, std::nullopt cancels. A dialog beyond the queued answers is cancelled and
@@ -26,9 +64,6 @@ public:
     explicit DialogAnswerer(std::deque<std::optional<QString>> answers = {})
         : m_answers(std::move(answers))
     {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
     }
 
     void queue(std::optional<QString> answer) { m_answers.push_back(std::move(answer)); }
@@ -42,30 +77,22 @@ public:
     size_t remaining() const { return m_answers.size(); }
 
 private:
-    void poll()
+    std::optional<QString> answer(const QInputDialog &dialog)
     {
-        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        prompts.append(dialog->labelText());
-        titles.append(dialog->windowTitle());
-        defaults.append(dialog->textValue());
+        prompts.append(dialog.labelText());
+        titles.append(dialog.windowTitle());
+        defaults.append(dialog.textValue());
         if (m_answers.empty()) {
             ++unexpected;
-            dialog->reject();
-            return;
+            return std::nullopt;
         }
-        const std::optional<QString> answer = m_answers.front();
+        const std::optional<QString> next = m_answers.front();
         m_answers.pop_front();
         ++answered;
-        if (answer) {
-            dialog->setTextValue(*answer);
-            dialog->accept();
-        } else {
-            dialog->reject();
-        }
+        return next;
     }
 
     std::deque<std::optional<QString>> m_answers;
-    QTimer m_timer;
+    // Last: its answers come from the members above.
+    DialogScript m_script{[this](int, const QInputDialog &dialog) { return answer(dialog); }};
 };

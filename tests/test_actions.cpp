@@ -1,227 +1,26 @@
 // The data-file actions driven through the window as a person would: type a file name, click
 // the buttons, answer the count dialog, edit the text view, press Enter.
 
-#include "Controls.h"
-#include "Form1.h"
+#include "DiskFixture.h"
+#include "DrivenWindow.h"
 #include "WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot be read>";
-    return file.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-}
 
 QString withCrLf(QString text)
 {
     return text.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\n', u"\r\n"_qs);
-}
-
-// Every entry of a directory, hidden ones too: a temporary file left behind by a failed write
-// shows up here.
-QStringList entriesOf(const QString &directory)
-{
-    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-// The window, found by its controls' names, as a test drives it.
-class Window
-{
-public:
-    explicit Window(const QString &directory)
-    {
-        form.show();
-        if (!QTest::qWaitForWindowExposed(&form))
-            qFatal("the window was never shown");
-        dir1->setPath(directory);
-    }
-
-    // Types a file name into Text1, as the user makes up a new name.
-    void name(const QString &fileName)
-    {
-        text1->clear();
-        QTest::keyClicks(text1, fileName);
-    }
-
-    void click(const char *button)
-    {
-        auto *control = form.findChild<QPushButton *>(QLatin1StringView(button));
-        Q_ASSERT(control);
-        QTest::mouseClick(control, Qt::LeftButton);
-    }
-
-    void enter() { QTest::keyClick(text2, Qt::Key_Return); }
-    QString shown() const { return text2->toPlainText(); }
-
-    // The surface as it would look had `lines` been printed one under the other on a clear
-    // surface, in the window's font and its current foreground colour.
-    QImage printed(const QStringList &lines)
-    {
-        ImageSurface expected([] { return QSizeF(); });
-        expected.ensureSize(form.surface().image().deviceIndependentSize().toSize(),
-                            form.surface().image().devicePixelRatio());
-        expected.setFont(form.font());
-        expected.setForeColor(form.surface().foreColor());
-        for (const QString &line : lines)
-            expected.printText(line);
-        return expected.image();
-    }
-
-    Form1 form;
-    QLineEdit *const text1 = form.findChild<QLineEdit *>(u"Text1"_qs);
-    QPlainTextEdit *const text2 = form.findChild<QPlainTextEdit *>(u"Text2"_qs);
-    DirList *const dir1 = form.findChild<DirList *>(u"Dir1"_qs);
-};
-
-// Answers each count dialog through a function that sees the dialog while it is open, and
-// so the window as it is at that moment.
-class DialogScript
-{
-public:
-    using Answer = std::function<std::optional<QString>(int index)>;
-
-    explicit DialogScript(Answer answer) : m_answer(std::move(answer))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            const std::optional<QString> text = m_answer(shown++);
-            if (text) {
-                dialog->setTextValue(*text);
-                dialog->accept();
-            } else {
-                dialog->reject();
-            }
-        });
-        m_timer.start();
-    }
-
-    int shown = 0;
-
-private:
-    Answer m_answer;
-    QTimer m_timer;
-};
-
-// A file system of 64 KiB of its own, so that a write can run out of room. Mounting needs
-// root; `mounted` tells whether it worked.
-class SmallFileSystem
-{
-public:
-    explicit SmallFileSystem(const QString &directory) : m_directory(directory)
-    {
-        QDir().mkpath(directory);
-        mounted = ::mount("tmpfs", QFile::encodeName(directory).constData(), "tmpfs",
-                          MS_NOSUID | MS_NODEV, "size=64k")
-                  == 0;
-    }
-    ~SmallFileSystem()
-    {
-        if (mounted)
-            ::umount2(QFile::encodeName(m_directory).constData(), MNT_DETACH);
-    }
-
-    // Takes every byte that is left into one file, then gives `roomLeft` bytes back.
-    bool fill(int roomLeft)
-    {
-        const int fd = ::open(QFile::encodeName(m_directory + u"/filler"_qs).constData(),
-                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0)
-            return false;
-        const QByteArray block(4096, 'x');
-        int error = 0;
-        for (;;) {
-            if (::write(fd, block.constData(), size_t(block.size())) < 0) {
-                error = errno;
-                break;
-            }
-        }
-        const off_t size = ::lseek(fd, 0, SEEK_END);
-        const bool truncated = ::ftruncate(fd, std::max<off_t>(0, size - roomLeft)) == 0;
-        ::close(fd);
-        return error == ENOSPC && truncated;
-    }
-
-    void makeRoom() { QFile::remove(m_directory + u"/filler"_qs); }
-
-    bool mounted = false;
-
-private:
-    QString m_directory;
-};
-
-struct GeneratedFile
-{
-    QString countText;
-    QList<int> values;
-    QString problem; // what is wrong with the file's shape, empty when nothing
-};
-
-// Splits a file in the generator's shape: the count, then the values, one a line, CR LF after
-// each and nothing else.
-GeneratedFile parseGenerated(const QByteArray &bytes)
-{
-    GeneratedFile file;
-    if (!bytes.endsWith("\r\n")) {
-        file.problem = u"the file does not end with CR LF"_qs;
-        return file;
-    }
-    QList<QByteArray> lines = bytes.chopped(2).split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i + 1 < lines.size() && !lines[i].endsWith('\r')) {
-            file.problem = u"line %1 ends in a lone LF"_qs.arg(i + 1);
-            return file;
-        }
-        if (i + 1 < lines.size())
-            lines[i].chop(1);
-        if (lines[i].contains('\r') || lines[i].contains(',')) {
-            file.problem = u"line %1 holds more than one field"_qs.arg(i + 1);
-            return file;
-        }
-    }
-    file.countText = QString::fromLatin1(lines.takeFirst());
-    for (const QByteArray &line : lines) {
-        bool ok = false;
-        const int value = line.toInt(&ok);
-        if (!ok) {
-            file.problem = u"the value %1 is no whole number"_qs.arg(QString::fromLatin1(line));
-            return file;
-        }
-        file.values.append(value);
-    }
-    return file;
 }
 
 } // namespace
@@ -238,7 +37,7 @@ private:
     // Generates a file named G.DAT in a fresh window and returns its bytes.
     QByteArray generateInFreshWindow(const QString &answer)
     {
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"G.DAT"_qs);
         DialogAnswerer answerer({answer});
         window.click("Command1");
@@ -285,7 +84,7 @@ private slots:
         QFETCH(QString, countText);
         QFETCH(int, values);
 
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"G.DAT"_qs);
         QCOMPARE(window.form.formState().fn, path(u"G.DAT"_qs));
         window.form.surface().line(0, 0, 9000, 3000, {0, 0, 255}); // a chart the clear must erase
@@ -308,7 +107,7 @@ private slots:
 
     void the_count_dialog_asks_with_its_prompt_title_and_default()
     {
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"G.DAT"_qs);
         DialogAnswerer answerer({u"3"_qs});
         window.click("Command1");
@@ -333,12 +132,12 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, message);
 
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"G.DAT"_qs);
         window.form.surface().line(0, 0, 9000, 3000, {0, 0, 255});
         QImage whileAskedAgain;
         double positionWhileAskedAgain = 0;
-        DialogScript script([&](int index) -> std::optional<QString> {
+        DialogScript script([&](int index, const QInputDialog &) -> std::optional<QString> {
             if (index == 0)
                 return answer;
             whileAskedAgain = window.form.surface().image().copy();
@@ -360,7 +159,7 @@ private slots:
         const QByteArray old = "3\r\n10\r\n20\r\n30\r\nnot even a data file, \xE4\xB8\xAD\n";
         writeFile(path(u"G.DAT"_qs), old);
 
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"G.DAT"_qs);
         window.form.formState().DataCount = 3;
         DialogAnswerer answerer({std::nullopt});
@@ -379,7 +178,7 @@ private slots:
 
     void without_a_file_name_nothing_is_asked()
     {
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         DialogAnswerer answerer;
         window.click("Command1"); // a dialog would be answered, and counted, within the click
         QCOMPARE(answerer.unexpected, 0);
@@ -390,7 +189,7 @@ private slots:
     {
         QByteArray first, second;
         {
-            Window window(m_dir->path());
+            DrivenWindow window(m_dir->path());
             window.name(u"G.DAT"_qs);
             DialogAnswerer answerer({u"50"_qs, u"50"_qs});
             window.click("Command1");
@@ -416,7 +215,7 @@ private slots:
     void a_generated_file_that_cannot_be_written_says_so()
     {
         writeFile(path(u"blocker"_qs), "a file, not a directory");
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"blocker/G.DAT"_qs);
         DialogAnswerer answerer({u"5"_qs});
         window.click("Command1");
@@ -461,7 +260,7 @@ private slots:
 
         if (!bytes.isNull())
             writeFile(path(u"X.DAT"_qs), bytes);
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"X.DAT"_qs);
         window.text2->setPlainText(u"what was there before"_qs);
 
@@ -485,7 +284,7 @@ private slots:
     void reading_keeps_the_count_and_values()
     {
         writeFile(path(u"X.DAT"_qs), "3,10,20,30\r\n");
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"X.DAT"_qs);
         window.click("Command2");
         const FormState &state = window.form.formState();
@@ -498,7 +297,7 @@ private slots:
     void reading_a_directory_ends_quietly()
     {
         QVERIFY(QDir(m_dir->path()).mkdir(u"D.DAT"_qs));
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"D.DAT"_qs);
         window.text2->setPlainText(u"before"_qs);
         window.click("Command2");
@@ -508,7 +307,7 @@ private slots:
 
     void a_message_is_printed_where_the_last_one_ended()
     {
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"A.DAT"_qs);
         window.click("Command2");
         window.name(u"B.DAT"_qs);
@@ -532,7 +331,7 @@ private slots:
         QFETCH(bool, byEnter);
 
         writeFile(path(u"G.DAT"_qs), "3\r\n-1234\r\n567\r\n1999\r\n");
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"G.DAT"_qs);
         window.click("Command2");
         QCOMPARE(window.shown(), u"3,-1234,567,1999"_qs);
@@ -574,7 +373,7 @@ private slots:
         QFETCH(QString, shownAfter);
 
         writeFile(path(u"G.DAT"_qs), "3,10,20,30\r\n");
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"G.DAT"_qs);
         window.click("Command2");
         const auto writeBack = [&] { byEnter ? window.enter() : window.click("Command8"); };
@@ -608,7 +407,7 @@ private slots:
         QFETCH(bool, byEnter);
 
         writeFile(path(u"G.DAT"_qs), "3,10,20,30\r\n");
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"G.DAT"_qs);
         window.click("Command2");
         window.text2->setFocus();
@@ -635,7 +434,7 @@ private slots:
         QFETCH(QByteArray, bytes);
 
         writeFile(path(u"G.DAT"_qs), bytes);
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(u"G.DAT"_qs);
         window.click("Command2");
         QCOMPARE(window.shown(), QString());
@@ -648,7 +447,7 @@ private slots:
 
     void enter_without_a_file_name_is_ordinary_editing()
     {
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         QTest::keyClicks(window.text2, u"ab"_qs);
         window.enter();
         QTest::keyClicks(window.text2, u"c"_qs);
@@ -683,20 +482,21 @@ private slots:
 
         const QByteArray old = "3,10,20,30\r\n";
         const QString directory = path(diskFull ? u"small"_qs : u"blocker"_qs);
-        std::optional<SmallFileSystem> small;
+        std::unique_ptr<Mount> small;
         if (diskFull) {
-            small.emplace(directory);
-            if (!small->mounted)
+            QVERIFY(QDir().mkdir(directory));
+            small = Mount::smallFileSystem(directory);
+            if (!small)
                 QSKIP("mounting a tmpfs needs root");
             writeFile(directory + u"/G.DAT"_qs, old);
-            QVERIFY(small->fill(roomLeft));
+            QVERIFY(fillUp(directory, roomLeft));
         } else {
             writeFile(directory, old); // a file where the directory should be
         }
         const QString oldFile = diskFull ? directory + u"/G.DAT"_qs : directory;
         const QStringList entriesBefore = entriesOf(diskFull ? directory : m_dir->path());
 
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.name(diskFull ? u"small/G.DAT"_qs : u"blocker/G.DAT"_qs);
         const QString fn = window.form.formState().fn;
         window.text2->setFocus();
@@ -715,7 +515,7 @@ private slots:
 
         if (diskFull) {
             // The text is still the user's: once there is room it can be written.
-            small->makeRoom();
+            QVERIFY(makeRoom(directory));
             window.form.surface().clear();
             window.click("Command8");
             QCOMPARE(window.shown(), u"文件已刷新"_qs);
@@ -752,7 +552,7 @@ private slots:
 
         QVERIFY(QDir(m_dir->path()).mkdir(u"program"_qs));
         writeFile(path(u"program/Velstrand.cpp"_qs), source);
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.form.setProgramDirectory(path(u"program"_qs));
         window.text2->setPlainText(u"what was there before"_qs);
 
@@ -782,7 +582,7 @@ private slots:
         QVERIFY(QDir(m_dir->path()).mkdir(u"program"_qs));
         QVERIFY(QFile::copy(real, path(u"program/Velstrand.cpp"_qs)));
 
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.form.setProgramDirectory(path(u"program"_qs) + separator);
         window.click("Command7");
         QCOMPARE(window.shown(), QString::fromUtf8(source));
@@ -806,7 +606,7 @@ private slots:
     {
         QFETCH(QString, separator);
 
-        Window window(m_dir->path());
+        DrivenWindow window(m_dir->path());
         window.form.setProgramDirectory(m_dir->path() + separator);
         window.text2->setPlainText(u"kept"_qs);
         window.click("Command7");

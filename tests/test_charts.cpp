@@ -8,6 +8,7 @@
 #include "ChartGeometry.h"
 #include "ChartStyle.h"
 #include "Charts.h"
+#include "DiskFixture.h"
 #include "FormState.h"
 #include "ImageSurface.h"
 #include "WindowFixture.h"
@@ -139,9 +140,7 @@ struct ChartBench
     QString writeFile(const QByteArray &bytes, const QString &name = u"CHART.DAT"_qs)
     {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(path));
+        ::writeFile(path, bytes);
         return path;
     }
 

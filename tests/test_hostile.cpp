@@ -6,81 +6,27 @@
 // message says why, and the user's text stays in the text view.
 
 #include "DiskFixture.h"
-#include "Form1.h"
 #include "DrivenWindow.h"
 #include "WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QLineEdit>
 #include <QLocale>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <random>
 
-#include <cerrno>
-#include <sys/mount.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// A mount on a directory of the test, undone when it goes out of scope.
-class Mount
-{
-public:
-    // A 64 KiB tmpfs on `directory`, so that a write can run out of room.
-    static std::unique_ptr<Mount> smallFileSystem(const QString &directory)
-    {
-        const QByteArray path = QFile::encodeName(directory);
-        if (::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
-            return nullptr;
-        return std::unique_ptr<Mount>(new Mount(path));
-    }
-
-    // `directory` seen read-only through a bind mount of itself: root ignores permissions,
-    // but not a read-only mount.
-    static std::unique_ptr<Mount> readOnly(const QString &directory)
-    {
-        const QByteArray path = QFile::encodeName(directory);
-        if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0)
-            return nullptr;
-        auto mount = std::unique_ptr<Mount>(new Mount(path));
-        if (::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-            return nullptr;
-        return mount;
-    }
-
-    ~Mount() { ::umount2(m_path.constData(), MNT_DETACH); }
-
-private:
-    explicit Mount(QByteArray path) : m_path(std::move(path)) {}
-    QByteArray m_path;
-};
-
-// Takes every byte left on a file system into one file.
-bool fillUp(const QString &directory)
-{
-    const int fd = ::open(QFile::encodeName(directory + u"/filler"_qs).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0)
-        return false;
-    const QByteArray block(4096, 'x');
-    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
-    }
-    const int error = errno;
-    ::close(fd);
-    return error == ENOSPC;
-}
 
 // What stands at the path the actions read.
 enum class Shape { File, Directory, Pipe, SymlinkLoop, DanglingSymlink };
@@ -388,7 +334,7 @@ private slots:
 
         DialogAnswerer answerer({u"800"_qs});
         if (action == u"Enter")
-            QTest::keyClick(window.text2, Qt::Key_Return);
+            window.enter();
         else
             window.click(action);
         if (action == u"Command1")

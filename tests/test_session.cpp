@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,32 +42,15 @@ const Accepted AcceptedAnswers[] = {
 // Answers it refuses and asks again after.
 const char *const RefusedAnswers[] = {"801", "abc", "", "1e999", "  ", "-", "1e3"};
 
-// Whether bytes are a whole file in the generator's shape: the count, then that many whole
-// numbers from -2000 to 1999, one a line, CR LF after each.
+// Whether bytes are a whole file in the generator's shape with this count text and that many
+// whole numbers from -2000 to 1999.
 bool isGeneratedFile(const QByteArray &bytes, const QByteArray &countText, int values)
 {
-    if (!bytes.endsWith("\r\n"))
-        return false;
-    const QList<QByteArray> lines = bytes.chopped(2).split('\n');
-    if (lines.size() != values + 1)
-        return false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QByteArray line = lines[i];
-        if (i + 1 < lines.size() && !line.endsWith('\r'))
-            return false;
-        if (i + 1 < lines.size())
-            line.chop(1);
-        if (i == 0) {
-            if (line != countText)
-                return false;
-            continue;
-        }
-        bool ok = false;
-        const int value = line.toInt(&ok);
-        if (!ok || value < -2000 || value > 1999 || QByteArray::number(value) != line)
-            return false;
-    }
-    return true;
+    const GeneratedFile file = parseGenerated(bytes);
+    return file.problem.isEmpty() && file.countText == QLatin1StringView(countText)
+           && file.values.size() == values
+           && std::all_of(file.values.begin(), file.values.end(),
+                          [](int value) { return value >= -2000 && value <= 1999; });
 }
 
 } // namespace
@@ -283,7 +267,7 @@ private slots:
                 m_target = landingName(fn);
                 m_isNewContent = [text](const QByteArray &bytes) { return bytes == text; };
                 if (byEnter)
-                    QTest::keyClick(window->text2, Qt::Key_Return);
+                    window->enter();
                 else
                     window->click(u"Command8"_qs);
                 ++writtenBack;
