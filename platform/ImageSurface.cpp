@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 #include <numbers>
@@ -14,42 +13,11 @@ QColor toQColor(Rgb c)
     return QColor(c.red, c.green, c.blue);
 }
 
-// A painter on the backing image in device pixels. It paints through a view of the image's
-// pixels that has no device pixel ratio, so no scaling of the painter's own stands between a
-// coordinate and its pixel. The pen is cosmetic (width 0), so every line and outline is one
-// device pixel wide; no antialiasing, so lines stay crisp instead of smeared over two pixels.
-class DevicePainter
-{
-public:
-    explicit DevicePainter(QImage &image)
-        : m_view(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format()),
-          m_painter(&m_view)
-    {
-        m_painter.setRenderHint(QPainter::Antialiasing, false);
-    }
-
-    QPainter *operator->() { return &m_painter; }
-
-    void usePen(Rgb colour)
-    {
-        QPen pen(toQColor(colour));
-        pen.setWidth(0);
-        m_painter.setPen(pen);
-        m_painter.setBrush(Qt::NoBrush);
-    }
-
-private:
-    QImage m_view;
-    QPainter m_painter;
-};
-
 QPointF pointOnCircle(QPointF centre, double r, double angle)
 {
     // Screen y grows downwards, so counter-clockwise on the screen subtracts the sine.
     return {centre.x() + r * std::cos(angle), centre.y() - r * std::sin(angle)};
 }
-
-constexpr double radiansToDegrees = 180.0 / std::numbers::pi;
 
 } // namespace
 
@@ -122,6 +90,104 @@ bool ImageSurface::isBlank(const QRect &logicalRect) const
     return true;
 }
 
+// Fills the rectangle with corners a and b, both included, clipped to the image: the pixels
+// a non-antialiased one-pixel pen draws for a horizontal or vertical line, and those fillRect
+// fills for a box.
+void ImageSurface::fillDevice(QPoint a, QPoint b, Rgb colour)
+{
+    const QRect r = QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                          QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
+                        .intersected(m_image.rect());
+    if (r.isEmpty())
+        return;
+    const QRgb pixel = qRgb(colour.red, colour.green, colour.blue);
+    const qsizetype stride = m_image.bytesPerLine();
+    const int width = r.width();
+    uchar *row = m_image.bits() + r.top() * stride + r.left() * sizeof(QRgb);
+    if (width == 1) {
+        // Most boxes and lines are one pixel wide (grid lines, bars of a dense histogram).
+        for (int y = r.top(); y <= r.bottom(); ++y, row += stride)
+            *reinterpret_cast<QRgb *>(row) = pixel;
+        return;
+    }
+    for (int y = r.top(); y <= r.bottom(); ++y, row += stride)
+        std::fill_n(reinterpret_cast<QRgb *>(row), width, pixel);
+}
+
+// A one-pixel line from a to b, both ends included: one pixel for every row of a steep line or
+// every column of a flat one, each the nearest to the exact line (halves round up). Only the
+// part inside the image is walked, so a line reaching far outside costs no more than one that
+// stays in. Integer steps: the position along the minor axis is kept as a quotient and a
+// remainder of (2 k dMinor + dMajor) / (2 dMajor), k pixels from a.
+void ImageSurface::lineDevice(QPoint a, QPoint b, Rgb colour)
+{
+    if (a.x() == b.x() || a.y() == b.y()) {
+        fillDevice(a, b, colour);
+        return;
+    }
+    const bool steep = std::abs(b.y() - a.y()) > std::abs(b.x() - a.x());
+    auto major = [steep](QPoint p) { return steep ? p.y() : p.x(); };
+    auto minor = [steep](QPoint p) { return steep ? p.x() : p.y(); };
+    if (major(a) > major(b))
+        std::swap(a, b);
+    const int first = std::max(major(a), 0);
+    const int last = std::min(major(b), (steep ? m_image.height() : m_image.width()) - 1);
+    if (first > last)
+        return;
+    const int minorEnd = steep ? m_image.width() : m_image.height();
+
+    const qint64 twiceMajor = 2 * qint64(major(b) - major(a));
+    const qint64 twiceMinor = 2 * qint64(minor(b) - minor(a));
+    const qint64 start = (first - major(a)) * twiceMinor + twiceMajor / 2;
+    qint64 quotient = start / twiceMajor;
+    qint64 remainder = start % twiceMajor;
+    if (remainder < 0) {
+        --quotient;
+        remainder += twiceMajor;
+    }
+
+    // Walked as an offset into the pixels: one row (or column) along the line each step, and
+    // one pixel sideways whenever the remainder runs over.
+    const QRgb pixel = qRgb(colour.red, colour.green, colour.blue);
+    QRgb *const pixels = reinterpret_cast<QRgb *>(m_image.bits());
+    const qsizetype rowPixels = m_image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const qsizetype along = steep ? rowPixels : 1;
+    const qsizetype sideways = steep ? 1 : rowPixels;
+    qint64 n = minor(a) + quotient;
+    qsizetype at = first * along + n * sideways;
+    for (int m = first; m <= last; ++m, at += along) {
+        if (quint64(n) < quint64(minorEnd))
+            pixels[at] = pixel;
+        // |dMinor| <= dMajor, so one step moves sideways by one pixel at most.
+        remainder += twiceMinor;
+        if (remainder >= twiceMajor) {
+            remainder -= twiceMajor;
+            ++n;
+            at += sideways;
+        } else if (remainder < 0) {
+            remainder += twiceMajor;
+            --n;
+            at -= sideways;
+        }
+    }
+}
+
+// An arc counter-clockwise from `from` through `span` radians, as a chain of short lines about
+// a pixel long, so that it stays connected at any radius. The circle is the arc of 2 pi, so a
+// pie's arcs fall exactly on the pixels of its circle. A radius far beyond the image gets
+// longer chords rather than millions of steps.
+void ImageSurface::arcDevice(QPointF centre, double radius, double from, double span, Rgb colour)
+{
+    const double mostSteps = 8.0 * (m_image.width() + m_image.height());
+    const int steps = std::max(1, int(std::ceil(std::min(span * radius, mostSteps))));
+    QPoint previous = pointOnCircle(centre, radius, from).toPoint();
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint next = pointOnCircle(centre, radius, from + span * i / steps).toPoint();
+        lineDevice(previous, next, colour);
+        previous = next;
+    }
+}
+
 void ImageSurface::changed()
 {
     if (onChanged)
@@ -153,11 +219,7 @@ double ImageSurface::outerHeight() const
 
 void ImageSurface::line(double x1, double y1, double x2, double y2, Rgb colour)
 {
-    {
-        DevicePainter painter(m_image);
-        painter.usePen(colour);
-        painter->drawLine(toDevice(x1, y1), toDevice(x2, y2));
-    }
+    lineDevice(toDevice(x1, y1), toDevice(x2, y2), colour);
     moveTo(x2, y2);
     changed();
 }
@@ -169,51 +231,35 @@ void ImageSurface::lineTo(double x2, double y2)
 
 void ImageSurface::box(double x1, double y1, double x2, double y2, Rgb colour)
 {
-    {
-        DevicePainter painter(m_image);
-        painter.usePen(colour);
-        const QPoint a = toDevice(x1, y1), b = toDevice(x2, y2);
-        // An outline through both corners: drawRect reaches one pixel past its width.
-        painter->drawRect(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(a.x() - b.x()),
-                         std::abs(a.y() - b.y()));
-    }
+    const QPoint a = toDevice(x1, y1), b = toDevice(x2, y2);
+    // An outline through both corners.
+    fillDevice(a, QPoint(b.x(), a.y()), colour);
+    fillDevice(QPoint(b.x(), a.y()), b, colour);
+    fillDevice(b, QPoint(a.x(), b.y()), colour);
+    fillDevice(QPoint(a.x(), b.y()), a, colour);
     moveTo(x2, y2);
     changed();
 }
 
 void ImageSurface::filledBox(double x1, double y1, double x2, double y2, Rgb colour)
 {
-    {
-        DevicePainter painter(m_image);
-        // Both corners included, so a box of no height or width still shows as a line.
-        const QPoint a = toDevice(x1, y1), b = toDevice(x2, y2);
-        painter->fillRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                               QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
-                         toQColor(colour));
-    }
+    // Both corners included, so a box of no height or width still shows as a line.
+    fillDevice(toDevice(x1, y1), toDevice(x2, y2), colour);
     moveTo(x2, y2);
     changed();
 }
 
 void ImageSurface::point(double x, double y)
 {
-    {
-        DevicePainter painter(m_image);
-        painter.usePen(m_foreColor);
-        painter->drawPoint(toDevice(x, y));
-    }
+    fillDevice(toDevice(x, y), toDevice(x, y), m_foreColor);
     moveTo(x, y);
     changed();
 }
 
 void ImageSurface::circle(double cx, double cy, double r)
 {
-    if (r > 0) {
-        DevicePainter painter(m_image);
-        painter.usePen(m_foreColor);
-        const int radius = toDevice(r);
-        painter->drawEllipse(toDevice(cx, cy), radius, radius);
-    }
+    if (r > 0)
+        arcDevice(toDevice(cx, cy), toDevice(r), 0, 2 * std::numbers::pi, m_foreColor);
     moveTo(cx, cy);
     changed();
 }
@@ -227,20 +273,13 @@ void ImageSurface::arc(double cx, double cy, double r, double start, double end)
         if (span < 0)
             span += 2 * std::numbers::pi; // counter-clockwise through angle 0
 
-        const QPointF centre = toDevice(cx, cy);
+        const QPoint centre = toDevice(cx, cy);
         const double radius = toDevice(r);
-        const QRectF bounds(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
-        QPainterPath path;
-        path.arcMoveTo(bounds, from * radiansToDegrees);
-        path.arcTo(bounds, from * radiansToDegrees, span * radiansToDegrees);
-
-        DevicePainter painter(m_image);
-        painter.usePen(m_foreColor);
-        painter->drawPath(path);
+        arcDevice(centre, radius, from, span, m_foreColor);
         if (start < 0)
-            painter->drawLine(centre, pointOnCircle(centre, radius, from).toPoint());
+            lineDevice(centre, pointOnCircle(centre, radius, from).toPoint(), m_foreColor);
         if (end < 0)
-            painter->drawLine(centre, pointOnCircle(centre, radius, to).toPoint());
+            lineDevice(centre, pointOnCircle(centre, radius, to).toPoint(), m_foreColor);
     }
     moveTo(cx, cy);
     changed();

@@ -60,6 +60,11 @@ public:
 private:
     int toDevice(double twips) const;
     QPoint toDevice(double x, double y) const;
+    // Solid fills straight into the image's rows, for everything that is a rectangle of device
+    // pixels: a painter per call costs more than the few hundred pixels most of them cover.
+    void fillDevice(QPoint a, QPoint b, Rgb colour);
+    void lineDevice(QPoint a, QPoint b, Rgb colour);
+    void arcDevice(QPointF centre, double radius, double from, double span, Rgb colour);
     void moveTo(double x, double y);
     void changed();
 
