@@ -49,17 +49,25 @@ xd_start_x() {
 }
 
 # Starts the program in directory $2 and waits for its window; sets XD_WIN, XD_LEFT, XD_TOP
-# (the client area's place on the screen).
+# (the client area's place on the screen). A fresh Xvfb now and then turns away the very first
+# client of the program's kind although it answered xdotool; a program that died without a
+# window is started again, twice at most.
 xd_start_app() {
-  local program=$1 dir=$2
-  (cd "$dir" && exec env -u QT_QPA_PLATFORM "${@:3}" "$program") >"$XD_WORK/app.log" 2>&1 &
-  XD_APP=$!
-  XD_PIDS+=("$XD_APP")
-  local i
-  for i in $(seq 1 200); do
-    XD_WIN=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n 1)
-    [ -n "$XD_WIN" ] && break
-    sleep 0.05
+  local program=$1 dir=$2 attempt i
+  XD_WIN=
+  for attempt in 1 2 3; do
+    (cd "$dir" && exec env -u QT_QPA_PLATFORM "${@:3}" "$program") >"$XD_WORK/app.log" 2>&1 &
+    XD_APP=$!
+    XD_PIDS+=("$XD_APP")
+    for i in $(seq 1 200); do
+      XD_WIN=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n 1)
+      [ -n "$XD_WIN" ] && break 2
+      kill -0 "$XD_APP" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -0 "$XD_APP" 2>/dev/null && break
+    echo "xdriver: the program ended without a window (attempt $attempt): $(head -n 1 "$XD_WORK/app.log")" >&2
+    sleep 0.5
   done
   [ -n "$XD_WIN" ] || xd_fail "no window named Quorvane appeared (see $XD_WORK/app.log)"
   eval "$(xdotool getwindowgeometry --shell "$XD_WIN")"
