@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -113,13 +114,8 @@ std::optional<QString> readIntoTextView(FormState &state, DrawingSurface &surfac
 
     if (!content.count)
         return QString();
-    QString text = countText(*content.count);
-    for (size_t i = 0; i < content.values.size(); ++i) {
-        state.Values[i + 1] = content.values[i];
-        text += u',';
-        text += valueText(content.values[i]);
-    }
-    return text;
+    std::copy(content.values.begin(), content.values.end(), state.Values.begin() + 1);
+    return dataLineText(*content.count, content.values);
 }
 
 WriteBackResult writeTextBack(const FormState &state, DrawingSurface &surface, const QString &text,

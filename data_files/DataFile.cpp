@@ -10,6 +10,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <limits>
 #include <locale.h>
 
@@ -23,6 +25,11 @@ bool isDigit(char c)
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
+}
+
+bool isFieldEnd(char c)
+{
+    return c == ',' || c == '\n' || c == '\r';
 }
 
 // Length of the longest prefix of `text` that is number text: optional sign, digits with an
@@ -67,9 +74,30 @@ double strtodC(const char *text, char **end)
 // Converts text that is wholly number text; empty when it overflows double.
 std::optional<double> convert(QByteArrayView numberText)
 {
-    const std::string text(numberText.data(), size_t(numberText.size()));
-    char *end = nullptr;
-    const double value = strtodC(text.c_str(), &end);
+    // from_chars is locale-free and several times quicker than strtod; it takes no plus sign.
+    QByteArrayView unsigned_ = numberText;
+    if (!unsigned_.isEmpty() && unsigned_.front() == '+')
+        unsigned_ = unsigned_.sliced(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(unsigned_.data(), unsigned_.data() + unsigned_.size(),
+                                              value, std::chars_format::general);
+    if (error == std::errc() && end == unsigned_.data() + unsigned_.size())
+        return value;
+
+    // Out of range: strtod tells an overflow (infinity) from an underflow (0 or a denormal).
+    // It wants a terminated string; numbers as people write them fit on the stack.
+    char small[64];
+    std::string large;
+    const char *text = small;
+    if (numberText.size() < qsizetype(sizeof small)) {
+        std::memcpy(small, numberText.data(), size_t(numberText.size()));
+        small[numberText.size()] = '\0';
+    } else {
+        large.assign(numberText.data(), size_t(numberText.size()));
+        text = large.c_str();
+    }
+    char *stop = nullptr;
+    value = strtodC(text, &stop);
     if (std::isinf(value))
         return std::nullopt; // beyond double range: a failure, not an infinity
     return value;             // underflow gives 0 or a denormal, which is what was written
@@ -84,16 +112,24 @@ QByteArrayView trimmed(QByteArrayView field)
     return field;
 }
 
+// Appends the shortest plain-decimal text that reads back to the same number. Fixed notation:
+// plain decimals a student can read and edit, no exponents; 0.5 keeps its leading 0.
+template <typename Number>
+void appendPlainText(QByteArray &text, Number number)
+{
+    if (number == 0)
+        number = 0; // -0 is no negative number: it is shown without a minus sign
+    char buffer[400]; // the longest float or double in fixed notation fits
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+    text.append(buffer, result.ptr - buffer);
+}
+
 template <typename Number>
 QString shortestPlainText(Number number)
 {
-    // Fixed notation: plain decimals a student can read and edit, no exponents. The
-    // shortest form that reads back to the same number; 0.5 keeps its leading 0.
-    if (number == 0)
-        number = 0; // -0 is no negative number: it is shown without a minus sign
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
+    QByteArray text;
+    appendPlainText(text, number);
+    return QString::fromLatin1(text);
 }
 
 // Cuts a data file into fields, reading it in chunks, so that only as much of the file is
@@ -115,20 +151,27 @@ public:
                 m_afterComma = false;
                 return field;
             }
-            const char c = m_buffer[m_pos++];
             if (m_skipLineFeed) {
                 m_skipLineFeed = false;
-                if (c == '\n')
-                    continue; // the LF of a CR LF
+                if (m_buffer[m_pos] == '\n') {
+                    ++m_pos; // the LF of a CR LF
+                    continue;
+                }
             }
-            if (c == ',' || c == '\n' || c == '\r') {
+            // Take the rest of the field from this chunk in one piece.
+            qsizetype end = m_pos;
+            while (end < m_buffer.size() && !isFieldEnd(m_buffer[end]))
+                ++end;
+            field.append(QByteArrayView(m_buffer).sliced(m_pos, end - m_pos));
+            if (field.size() > MaxFieldBytes)
+                return QByteArray("field too long"); // no number is this long: malformed
+            m_pos = end;
+            if (end < m_buffer.size()) {
+                const char c = m_buffer[m_pos++];
                 m_afterComma = c == ',';
                 m_skipLineFeed = c == '\r';
                 return field;
             }
-            if (field.size() >= MaxFieldBytes)
-                return QByteArray("field too long"); // no number is this long: malformed
-            field.append(c);
         }
     }
 
@@ -203,6 +246,18 @@ QString countText(double count)
 QString valueText(float value)
 {
     return shortestPlainText(value);
+}
+
+QString dataLineText(double count, std::span<const float> values)
+{
+    QByteArray line;
+    line.reserve(24 + qsizetype(values.size()) * 7); // "-1234," is the usual value
+    appendPlainText(line, count);
+    for (const float value : values) {
+        line.append(',');
+        appendPlainText(line, value);
+    }
+    return QString::fromLatin1(line);
 }
 
 DataFileContent readDataFile(const QString &path)

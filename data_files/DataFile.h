@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 // The data file: a count N, then N numbers. Fields end at a comma, a line end (CR LF, a lone
@@ -28,6 +29,8 @@ std::optional<double> leadingNumber(const QString &text);
 // Shortest plain-decimal text that reads back to the same number: 50, -1234, 12.5, 0.5.
 QString countText(double count);
 QString valueText(float value);
+// The data as one line, as the text view shows it: the count, then a comma and each value.
+QString dataLineText(double count, std::span<const float> values);
 
 enum class ReadStatus {
     Ok,
