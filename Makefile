@@ -29,7 +29,6 @@ FUZZ_SECONDS ?= 30
 FUZZ_TARGETS := fuzz_data_file fuzz_number_text
 
 fuzz: setup
-	@bash tools/setup fuzz/packages.txt
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz --target fuzzers
 	@mkdir -p build-fuzz/artifacts
