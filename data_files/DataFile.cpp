@@ -164,7 +164,7 @@ public:
                 ++end;
             field.append(QByteArrayView(m_buffer).sliced(m_pos, end - m_pos));
             if (field.size() > MaxFieldBytes)
-                return QByteArray("field too long"); // no number is this long: malformed
+                return std::nullopt; // no number is this long: read as if the file ended here
             m_pos = end;
             if (end < m_buffer.size()) {
                 const char c = m_buffer[m_pos++];

@@ -71,6 +71,7 @@ private:
     // Whether Text2 holds text the user typed, or a read put there, since the last write-back.
     bool m_text2IsNew = false;
     bool m_settingText2 = false;
+    bool m_labelCheckQueued = false;
 
     QLabel *const Label2;
     QLabel *const Label1;

@@ -57,8 +57,8 @@ bool Form1::Text2_KeyPress(int KeyAscii)
     if (KeyAscii != 13 || m_state.fn.isEmpty())
         return false; // ordinary editing
     if (writeTextBack(m_state, m_surface, text2(), m_text2IsNew) == WriteBackResult::Written) {
+        // The message stands only for the moment of the write; the view ends empty.
         setText2(u"文件已刷新"_qs, false);
-        Text2->repaint(); // let the message show for a moment before the view is emptied
         setText2(QString(), false);
     }
     return true; // the Enter that wrote the file adds no line break
@@ -66,7 +66,9 @@ bool Form1::Text2_KeyPress(int KeyAscii)
 
 void Form1::Text2_DblClick()
 {
-    Text2->clear();
+    // Emptied by the program, not edited: writing back now would replace the data with
+    // nothing, so it is not new text.
+    setText2(QString(), false);
 }
 
 void Form1::Form_DblClick()

@@ -30,7 +30,12 @@ void Form1::Combo1_Click()
 
 void Form1::File1_Click(const QString &name)
 {
-    Text1->setText(name);
+    // Setting the same text raises no change, yet the file may be the one of that name in
+    // another directory: fn is composed again either way, or the old file would be used.
+    if (Text1->text() == name)
+        m_state.fn = composeDataPath(Dir1->path(), name);
+    else
+        Text1->setText(name);
 }
 
 void Form1::Text1_Change()

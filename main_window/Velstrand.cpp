@@ -122,7 +122,7 @@ Form1::Form1(QWidget *parent)
 
     Combo1->setInsertPolicy(QComboBox::NoInsert); // typing a pattern adds nothing to the list
     Combo1->addItems({u"*.dat"_qs, u"*.*"_qs});
-    Combo1->setEditText(u"*.*"_qs);
+    Combo1->setCurrentIndex(1); // "*.*", as File1 starts
 
     // The focus order of the design; labels hold places in it but never take the focus.
     QWidget *const focusOrder[] = {Dir1,     Drive1,   File1,    Text1,    Command1, Command2,
@@ -156,10 +156,6 @@ void Form1::connectEvents()
     connect(File1, &FileList::fileClicked, this, &Form1::File1_Click);
     connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
 
-    // Connected after the handlers, so these run once each action is done.
-    for (QPushButton *button : {Command1, Command2, Command3, Command5, Command6, Command7, Command8})
-        connect(button, &QPushButton::clicked, this, &Form1::keepMessagesReadable);
-
     connect(Text2, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_settingText2)
             m_text2IsNew = true; // typed, pasted or emptied by hand
@@ -167,18 +163,21 @@ void Form1::connectEvents()
     Text2->installEventFilter(this);
     Text2->viewport()->installEventFilter(this);
 
-    m_surface.onChanged = [this] { update(); };
+    m_surface.onChanged = [this] {
+        update();
+        if (!m_labelCheckQueued) {
+            m_labelCheckQueued = true;
+            QMetaObject::invokeMethod(this, &Form1::keepMessagesReadable, Qt::QueuedConnection);
+        }
+    };
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Text2 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            const bool taken = Text2_KeyPress(13);
-            keepMessagesReadable();
-            return taken;
-        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            return Text2_KeyPress(13);
     }
     if (watched == Text2->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         Text2_DblClick();
@@ -191,17 +190,17 @@ void Form1::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // Only the bare window: a double click on a label reaches the window too, but is no
     // double click on the window.
-    if (!childAt(event->position().toPoint())) {
+    if (!childAt(event->position().toPoint()))
         Form_DblClick();
-        keepMessagesReadable();
-    }
 }
 
 // Messages are printed from the top left, where the description label lies; the label would
 // hide the lower half of every line. So the label steps aside while anything is drawn under
-// it, and comes back once the window is cleared.
+// it, and comes back once the window is cleared. Looked at once the current event is done
+// (an action draws many times), and also while the count dialog asks again.
 void Form1::keepMessagesReadable()
 {
+    m_labelCheckQueued = false;
     Label2->setVisible(m_surface.isBlank(Label2->geometry()));
 }
 

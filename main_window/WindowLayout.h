@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImageSurface.h"
+
 #include <QRect>
 
 // The window's measures, in twips as the window was designed (15 twips to a logical pixel).
@@ -34,10 +36,10 @@ inline constexpr TwipRect Command5{3600, 5400, 1695, 495};
 inline constexpr TwipRect Command6{3600, 6000, 1695, 495};
 inline constexpr TwipRect Command9{8160, 6000, 735, 495};
 
-// Every measure above is a whole number of pixels at 15 twips a pixel.
+// Every measure above is a whole number of pixels at the surface's twips to a pixel.
 constexpr int pixels(int twips)
 {
-    return twips / 15;
+    return twips / int(ImageSurface::TwipsPerPixel);
 }
 
 constexpr QRect pixelRect(TwipRect r)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -58,7 +59,10 @@ QStringList realFileSystemRoots()
         const QString root = volume.rootPath();
         if (!volume.isValid() || pseudo.contains(QString::fromLatin1(volume.fileSystemType())))
             continue;
-        if (root.startsWith(u"/proc") || root.startsWith(u"/sys"))
+        // The system's own mounts hold no user files; removable media under /run/media do.
+        if (root.startsWith(u"/proc") || root.startsWith(u"/sys") || root.startsWith(u"/dev")
+            || (root.startsWith(u"/run") && !root.startsWith(u"/run/media/"))
+            || volume.fileSystemType() == "squashfs") // program images, as snaps mount them
             continue;
         // A file bind-mounted over another (as containers do with /etc/hosts) is no drive.
         if (!QFileInfo(root).isDir())
@@ -91,7 +95,13 @@ QString driveOf(const QStringList &roots, const QString &directory)
 DriveList::DriveList(QWidget *parent) : QComboBox(parent)
 {
     addItems(realFileSystemRoots());
-    connect(this, &QComboBox::activated, this, &DriveList::changed);
+    // Picking the drive already shown changes nothing.
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (index != m_shown) {
+            m_shown = index;
+            emit changed();
+        }
+    });
 }
 
 QString DriveList::drive() const
@@ -104,7 +114,8 @@ void DriveList::showDriveOf(const QString &directory)
     QStringList roots;
     for (int i = 0; i < count(); ++i)
         roots.append(itemText(i));
-    setCurrentIndex(std::max(0, findText(driveOf(roots, directory))));
+    m_shown = std::max(0, findText(driveOf(roots, directory)));
+    setCurrentIndex(m_shown);
 }
 
 DirList::DirList(QWidget *parent) : QListWidget(parent)
@@ -165,6 +176,12 @@ FileList::FileList(QWidget *parent) : QListWidget(parent)
 {
     connect(this, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { emit fileClicked(item->text()); });
+    // Moving through the list with the arrow keys picks too; a refresh that only restores
+    // the highlighted name does not, or it would overwrite a name the user is typing.
+    connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *current) {
+        if (current && !m_refreshing && hasFocus())
+            emit fileClicked(current->text());
+    });
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileList::refresh);
 }
 
@@ -194,6 +211,7 @@ QStringList FileList::fileNames() const
 
 void FileList::refresh()
 {
+    const QScopedValueRollback refreshing(m_refreshing, true);
     const QString selected = currentItem() ? currentItem()->text() : QString();
     clear();
     const QStringList all =
@@ -210,10 +228,13 @@ void FileList::refresh()
 std::optional<QString> askText(QWidget *parent, const QString &prompt, const QString &title,
                                const QString &defaultAnswer)
 {
-    bool accepted = false;
-    const QString answer = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal,
-                                                 defaultAnswer, &accepted);
-    if (!accepted)
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultAnswer);
+    dialog.setOkButtonText(u"确定"_qs);
+    dialog.setCancelButtonText(u"取消"_qs);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return answer;
+    return dialog.textValue();
 }

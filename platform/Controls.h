@@ -43,6 +43,9 @@ public:
 
 signals:
     void changed();
+
+private:
+    int m_shown = -1;
 };
 
 // The directory list: the open directory's ancestors and its subdirectories, the open one
@@ -89,6 +92,7 @@ private:
     QString m_path;
     QString m_pattern = QStringLiteral("*.*");
     QFileSystemWatcher m_watcher;
+    bool m_refreshing = false;
 };
 
 // The modal count dialog: prompt, title and default answer. Empty when cancelled.

@@ -445,6 +445,23 @@ private slots:
         QCOMPARE(window.form.surface().image(), window.printed({u"请先改动右边框中的文件内容"_qs}));
     }
 
+    // A double click empties the view for the user; it is no text to write, or the next click
+    // on the write-back button would replace the data with a bare line end.
+    void a_view_emptied_by_a_double_click_gives_nothing_to_write_back()
+    {
+        writeFile(path(u"G.DAT"_qs), "3,10,20,30\r\n");
+        DrivenWindow window(m_dir->path());
+        window.name(u"G.DAT"_qs);
+        window.click("Command2");
+        QTest::mouseDClick(window.text2->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(window.shown(), QString());
+        window.form.surface().clear();
+
+        window.click("Command8");
+        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("3,10,20,30\r\n"));
+        QCOMPARE(window.form.surface().image(), window.printed({u"请先改动右边框中的文件内容"_qs}));
+    }
+
     void enter_without_a_file_name_is_ordinary_editing()
     {
         DrivenWindow window(m_dir->path());

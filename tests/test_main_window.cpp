@@ -163,6 +163,7 @@ private slots:
         QCOMPARE(control<QLabel>(form, "Label2")->palette().color(QPalette::WindowText), QColor(128, 64, 0));
         auto *combo = control<QComboBox>(form, "Combo1");
         QVERIFY(combo->isEditable());
+        QCOMPARE(combo->currentIndex(), 1); // the list opens on the item the box shows
         QCOMPARE(combo->count(), 2);
         QCOMPARE(combo->itemText(0), u"*.dat"_qs);
         QCOMPARE(combo->itemText(1), u"*.*"_qs);
@@ -227,6 +228,61 @@ private slots:
         openDirectory(dirList, dir.path());
         QListWidgetItem *subItem = dirList->item(dirList->count() - 1);
         QTest::mouseClick(dirList->viewport(), Qt::LeftButton, {}, dirList->visualItemRect(subItem).center());
+        QCOMPARE(dirList->path(), dir.path());
+    }
+
+    void a_file_of_the_same_name_in_another_directory_is_that_file()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(u"sub"_qs));
+        writeFile(dir.filePath(u"G.DAT"_qs));
+        writeFile(dir.filePath(u"sub/G.DAT"_qs));
+
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *dirList = control<DirList>(form, "Dir1");
+        auto *files = control<FileList>(form, "File1");
+        dirList->setPath(dir.path());
+        clickFile(files, u"G.DAT"_qs);
+        QCOMPARE(form.formState().fn, dir.filePath(u"G.DAT"_qs));
+        dirList->setPath(dir.filePath(u"sub"_qs));
+        clickFile(files, u"G.DAT"_qs);
+        QCOMPARE(form.formState().fn, dir.filePath(u"sub/G.DAT"_qs));
+    }
+
+    void arrow_keys_in_the_file_list_pick_files_and_a_refresh_keeps_a_typed_name()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"A.DAT"_qs));
+        writeFile(dir.filePath(u"B.DAT"_qs));
+
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        control<DirList>(form, "Dir1")->setPath(dir.path());
+        auto *files = control<FileList>(form, "File1");
+        auto *text1 = control<QLineEdit>(form, "Text1");
+        clickFile(files, u"A.DAT"_qs);
+        QTest::keyClick(files, Qt::Key_Down);
+        QCOMPARE(text1->text(), u"B.DAT"_qs);
+        QCOMPARE(form.formState().fn, dir.filePath(u"B.DAT"_qs));
+
+        text1->setText(u"NEW.DAT"_qs);
+        writeFile(dir.filePath(u"C.DAT"_qs));
+        QTRY_COMPARE(files->count(), 3);
+        QCOMPARE(text1->text(), u"NEW.DAT"_qs);
+    }
+
+    void picking_the_drive_already_shown_keeps_the_open_directory()
+    {
+        QTemporaryDir dir;
+        Form1 form;
+        auto *drives = control<DriveList>(form, "Drive1");
+        auto *dirList = control<DirList>(form, "Dir1");
+        dirList->setPath(dir.path());
+        drives->showDriveOf(dir.path());
+        emit drives->activated(drives->currentIndex());
         QCOMPARE(dirList->path(), dir.path());
     }
 
@@ -342,7 +398,7 @@ private slots:
         // A message at the top left would be half hidden by it.
         text1->setText(u"MISSING.DAT"_qs);
         QTest::mouseClick(control(form, "Command3"), Qt::LeftButton);
-        QVERIFY(!label2->isVisible());
+        QTRY_VERIFY(!label2->isVisible());
         // The whole line is there to read, in the chart's grid colour, where the label was.
         const QImage seen = form.grab().toImage();
         const qreal ratio = seen.devicePixelRatio();
@@ -352,7 +408,17 @@ private slots:
                 messagePixels += colorsAreClose(seen.pixelColor(QPoint(x, y) * ratio), QColor(0, 100, 100), 40);
         QVERIFY(messagePixels > 30);
         QTest::mouseDClick(&form, Qt::LeftButton, {}, QPoint(300, 15));
-        QVERIFY(label2->isVisible());
+        QTRY_VERIFY(label2->isVisible());
+
+        // The count dialog asks again after printing why; the message is readable meanwhile.
+        QList<bool> labelShownAtEachQuestion;
+        DialogScript answers([&](int index, const QInputDialog &) -> std::optional<QString> {
+            labelShownAtEachQuestion << label2->isVisible();
+            return index == 0 ? u"801"_qs : std::optional<QString>();
+        });
+        text1->setText(u"NEW.DAT"_qs);
+        QTest::mouseClick(control(form, "Command1"), Qt::LeftButton);
+        QCOMPARE(labelShownAtEachQuestion, (QList<bool>{true, false}));
     }
 
     void charts_stay_one_device_pixel_thin_at_the_screen_ratio()
