@@ -345,7 +345,9 @@ WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes)
 
 QByteArray generatorFileBytes(double count, const std::vector<int> &values)
 {
-    QByteArray bytes = countText(count).toLatin1() + "\r\n";
+    QByteArray bytes;
+    appendPlainText(bytes, count);
+    bytes += "\r\n";
     for (int value : values) {
         bytes += QByteArray::number(value);
         bytes += "\r\n";

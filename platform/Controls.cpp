@@ -32,18 +32,36 @@ void WrappingButton::paintEvent(QPaintEvent *)
     painter.drawText(textArea, Qt::AlignCenter | Qt::TextWrapAnywhere, text());
 }
 
-bool matchesFilePattern(const QString &fileName, const QString &patterns)
+namespace {
+
+// The wildcards of a ';'-joined pattern, each compiled once, ignoring case; empty when the
+// pattern shows every file. "*.*" means every file, dotted or not, as on the desktops this
+// habit comes from.
+std::optional<QList<QRegularExpression>> compilePatterns(const QString &patterns)
 {
-    const QStringList parts = patterns.split(u';', Qt::SkipEmptyParts);
-    return std::any_of(parts.begin(), parts.end(), [&](const QString &part) {
+    QList<QRegularExpression> compiled;
+    for (const QString &part : patterns.split(u';', Qt::SkipEmptyParts)) {
         const QString wildcard = part.trimmed();
-        // "*.*" means every file, dotted or not, as on the desktops this habit comes from.
         if (wildcard == u"*.*" || wildcard == u"*")
-            return true;
-        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(wildcard),
-                                    QRegularExpression::CaseInsensitiveOption);
+            return std::nullopt;
+        compiled.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                           QRegularExpression::CaseInsensitiveOption));
+    }
+    return compiled;
+}
+
+bool matchesAny(const std::optional<QList<QRegularExpression>> &compiled, const QString &fileName)
+{
+    return !compiled || std::any_of(compiled->begin(), compiled->end(), [&](const QRegularExpression &re) {
         return re.match(fileName).hasMatch();
     });
+}
+
+} // namespace
+
+bool matchesFilePattern(const QString &fileName, const QString &patterns)
+{
+    return matchesAny(compilePatterns(patterns), fileName);
 }
 
 QStringList realFileSystemRoots()
@@ -216,8 +234,9 @@ void FileList::refresh()
     clear();
     const QStringList all =
         QDir(m_path).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const auto compiled = compilePatterns(m_pattern);
     for (const QString &name : all) {
-        if (matchesFilePattern(name, m_pattern))
+        if (matchesAny(compiled, name))
             addItem(name);
     }
     const QList<QListWidgetItem *> again = findItems(selected, Qt::MatchExactly);
