@@ -35,11 +35,21 @@ ChartFrame chartFrame(double outerWidth, double outerHeight, ValueRange range)
     ChartFrame frame;
     frame.HalfHeight = halfHeightFor(outerHeight);
     frame.PlotWidth = plotWidthFor(outerWidth);
-    frame.Scale = frame.HalfHeight / (double(range.max) - double(range.min));
-    frame.Baseline = frame.HalfHeight / 2 + BandTop;
+    // The band from BandTop down HalfHeight twips holds every value and the zero line: it runs
+    // from the larger of max and 0 at its top to the smaller of min and 0 at its bottom, so data
+    // of 100 to 200 stand on the zero line at the band's bottom edge instead of above the window.
+    const double high = std::max(double(range.max), 0.0);
+    const double low = std::min(double(range.min), 0.0);
+    frame.Scale = frame.HalfHeight / (high - low);
+    frame.Baseline = BandTop + frame.Scale * high;
     frame.Top = frame.Baseline - frame.Scale * range.max;
     frame.Bottom = frame.Baseline - frame.Scale * range.min;
     return frame;
+}
+
+bool hasHeight(ValueRange range)
+{
+    return range.max > 0 || range.min < 0;
 }
 
 double plotRight(const ChartFrame &frame)
@@ -158,4 +168,47 @@ std::vector<SliceArc> sliceArcs(std::span<const float> angles)
         start = end;
     }
     return arcs;
+}
+
+namespace {
+
+bool withinBand(const ChartFrame &frame, double y)
+{
+    const double top = std::min({frame.Top, frame.Bottom, frame.Baseline});
+    const double bottom = std::max({frame.Top, frame.Bottom, frame.Baseline});
+    return y >= top && y <= bottom;
+}
+
+} // namespace
+
+int barAt(const ChartFrame &frame, double step, int n, double x, double y)
+{
+    if (!(step > 0) || n < 1 || !withinBand(frame, y) || x <= PlotLeft)
+        return 0;
+    const int i = int(std::ceil((x - PlotLeft) / step));
+    return i <= n ? i : 0;
+}
+
+int curvePointAt(const ChartFrame &frame, double step, int n, double x, double y)
+{
+    if (!(step > 0) || n < 1 || !withinBand(frame, y))
+        return 0;
+    const double i = std::round((x - PlotLeft) / step) + 1;
+    return i >= 1 && i <= n ? int(i) : 0;
+}
+
+int sliceAt(const PieLayout &pie, std::span<const float> angles, double x, double y)
+{
+    const double dx = x - pie.cx;
+    const double dy = pie.cy - y; // angles run counter-clockwise as seen on the screen
+    if (angles.empty() || pie.r <= 0 || dx * dx + dy * dy > double(pie.r) * pie.r)
+        return 0;
+    double angle = std::atan2(dy, dx);
+    if (angle < PieFirstBoundary)
+        angle += 2 * M_PI;
+    const std::vector<SliceArc> arcs = sliceArcs(angles);
+    for (size_t i = 0; i < arcs.size(); ++i)
+        if (angle >= arcs[i].start && angle < arcs[i].end)
+            return int(i) + 1;
+    return int(angles.size()); // the last slice is the rest of the circle
 }

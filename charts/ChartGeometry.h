@@ -49,8 +49,12 @@ double plotWidthFor(double outerWidth);
 // ASSUMPTION: values is not empty.
 ValueRange valueRange(std::span<const float> values);
 
-// ASSUMPTION: range.max > range.min; equal ones would make Scale a division by zero.
+// The band the values are drawn in runs from y = 500 to 500 + HalfHeight and covers the values
+// from min(min, 0) to max(max, 0), so the zero line is always in it.
+// ASSUMPTION: hasHeight(range); a range of zeros alone would make Scale a division by zero.
 ChartFrame chartFrame(double outerWidth, double outerHeight, ValueRange range);
+// Whether the values and 0 together span more than nothing: all zeros do not.
+bool hasHeight(ValueRange range);
 
 double plotRight(const ChartFrame &frame);
 
@@ -106,3 +110,12 @@ struct SliceArc
     double end = 0;
 };
 std::vector<SliceArc> sliceArcs(std::span<const float> angles);
+
+// Which value lies under a point of the window, for the read-out that names it: 1 to n, or 0
+// when the point is on no value. The histogram's bar i owns the grid column ending on grid line i,
+// from the frame's top or the zero line, whichever is higher, to the lower of the frame's bottom
+// and the zero line; the curve's nearest point is found by x within the frame's height; a slice
+// owns the angles from its first boundary to the next, inside the circle.
+int barAt(const ChartFrame &frame, double step, int n, double x, double y);
+int curvePointAt(const ChartFrame &frame, double step, int n, double x, double y);
+int sliceAt(const PieLayout &pie, std::span<const float> angles, double x, double y);

@@ -228,7 +228,15 @@ std::optional<float> parseValue(QByteArrayView field)
 
 std::optional<double> leadingNumber(const QString &text)
 {
-    const QByteArray latin = text.toUtf8();
+    // A Chinese input method types full-width forms: ０..９ and ＋－．, and the ideographic space.
+    QString halfWidth = text;
+    for (QChar &c : halfWidth) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(c.unicode() - 0xFF01 + 0x21);
+        else if (c.unicode() == 0x3000)
+            c = u' ';
+    }
+    const QByteArray latin = halfWidth.toUtf8();
     QByteArrayView rest(latin);
     while (!rest.isEmpty() && isBlank(rest.front()))
         rest = rest.sliced(1);
@@ -353,4 +361,52 @@ QByteArray generatorFileBytes(double count, const std::vector<int> &values)
         bytes += "\r\n";
     }
     return bytes;
+}
+
+QString composeDataPath(const QString &directory, const QString &name)
+{
+    QString path = directory;
+    if (path.endsWith(u'/'))
+        path.chop(1);
+    return path + u'/' + name;
+}
+
+int randomValue(std::mt19937 &random)
+{
+    const double r = double(random()) / 4294967296.0;
+    return int(std::floor(r * 4000 - 2000));
+}
+
+namespace {
+
+QString withCrLfLineEnds(const QString &text)
+{
+    QString result;
+    result.reserve(text.size() + text.size() / 16);
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        result += QStringView(text).sliced(lineStart, i - lineStart);
+        result += u"\r\n";
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        lineStart = i + 1;
+    }
+    if (lineStart < text.size()) {
+        result += QStringView(text).sliced(lineStart);
+        result += u"\r\n";
+    }
+    return result;
+}
+
+} // namespace
+
+std::optional<QString> readTextFile(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return withCrLfLineEnds(QString::fromUtf8(file.readAll()));
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <random>
 #include <span>
 #include <vector>
 
@@ -11,6 +12,9 @@
 // LF or a lone CR) or the end of the file; spaces and tabs around a field are not part of it;
 // an empty field reads as 0. Numbers are read and written in the C locale whatever the
 // desktop's locale, so a German desktop still writes 12.5 and reads 12,5 as two fields.
+
+// The largest count of values any action accepts: 800 is accepted, 801 is not.
+inline constexpr int MaxCount = 800;
 
 // How many values a count asks for: the whole part of it, none below 1.
 int valueCountFor(double count);
@@ -23,7 +27,8 @@ std::optional<double> parseNumber(QByteArrayView field);
 std::optional<float> parseValue(QByteArrayView field);
 
 // The number at the start of a text, leading spaces skipped, as the count dialog's answer is
-// read: "50 numbers" gives 50. Empty when the text does not start with a number.
+// read: "50 numbers" gives 50. Empty when the text does not start with a number. What a Chinese
+// input method types counts the same: full-width digits, signs, point and spaces ("５０").
 std::optional<double> leadingNumber(const QString &text);
 
 // Shortest plain-decimal text that reads back to the same number: 50, -1234, 12.5, 0.5.
@@ -60,3 +65,16 @@ WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes);
 
 // The generator's shape: the count, then each value, one field a line, CR LF after each.
 QByteArray generatorFileBytes(double count, const std::vector<int> &values);
+
+// A file in a directory: exactly one separator between them, whether the directory is the root
+// ("/" gives "/A.DAT") or not ("/work" gives "/work/A.DAT"). The name is taken as it stands.
+QString composeDataPath(const QString &directory, const QString &name);
+
+// One random whole number from -2000 to 1999. r, with 0 <= r < 1, is made from the generator's
+// own 32 bits (k / 2^32 is exact in a double and never reaches 1, which the standard
+// distributions do not promise on every library); the value is the floor of r x 4000 - 2000.
+int randomValue(std::mt19937 &random);
+
+// A text file for reading, such as the program's own source: every line ended by CR LF, the
+// last one too even when the file lacks it. Empty when it is missing or cannot be read.
+std::optional<QString> readTextFile(const QString &path);

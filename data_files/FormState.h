@@ -1,13 +1,14 @@
 #pragma once
 
+#include "DataFile.h"
+
 #include <QString>
 
 #include <array>
 
-// The largest count of values any action accepts: 800 is accepted, 801 is not.
-inline constexpr int MaxCount = 800;
-
-// The state every action of the window shares, for the whole run.
+// The state every action of the window shares, for the whole run. It lives with the data files,
+// not with the window, so that the data-file and chart libraries can take it without depending
+// on the window's library.
 struct FormState
 {
     QString fn;           // full path of the current data file; composed by the file chooser only

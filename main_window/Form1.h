@@ -1,24 +1,24 @@
 #pragma once
 
+#include "Charts.h"
 #include "Controls.h"
 #include "FormState.h"
 #include "ImageSurface.h"
+#include "TextView.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QWidget>
 
+#include <optional>
 #include <random>
+#include <vector>
 
-// fn from the directory Dir1 shows and the text of Text1: exactly one separator between them,
-// whether the directory is the root ("/" gives "/A.DAT") or not ("/work" gives "/work/A.DAT").
-QString composeDataPath(const QString &directory, const QString &name);
-
-// The program's one window. It owns the state every action shares, lays out the controls,
-// and routes each control event to the handler of the same name; the handlers hand the work
-// to the data-file and chart actions, which never see the window.
+// The program's one window. It owns the state every action shares and routes each control
+// event to the handler of the same name. The handlers, written as the lesson, are in
+// Velstrand.cpp; the window's construction (layout, fonts, colours, painting) is in
+// Form1_Window.cpp.
 class Form1 : public QWidget
 {
     Q_OBJECT
@@ -28,23 +28,28 @@ public:
     FormState &formState() { return m_state; }
     ImageSurface &surface() { return m_surface; }
 
-    // Where the source viewer looks for the main window's source file; the directory of the
+    // Where the source viewer looks for the program's source files; the directory of the
     // program's executable unless changed.
     void setProgramDirectory(const QString &directory) { m_programDirectory = directory; }
+    // The source files the viewer can show, the main window's first.
+    static QStringList sourceFileNames();
+    // What the tooltip says of the chart under this point of the window: the value there.
+    QString readOut(QPoint position) const;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void connectEvents();
+    // Construction (Form1_Window.cpp).
+    void placeControls();
+    void setUpSourceMenu();
     void keepMessagesReadable();
-    void setText2(const QString &text, bool textIsNew);
-    QString text2() const;
 
-    // Event handlers, named after their control and event.
+    // The event table and the handlers (Velstrand.cpp).
+    void connectEvents();
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
@@ -54,7 +59,7 @@ private:
     void Command7_Click();
     void Command8_Click();
     void Command9_Click();
-    bool Text2_KeyPress(int KeyAscii); // true when the key was taken by the handler
+    bool Text2_KeyPress(int KeyAscii); // true when the handler took the key
     void Text2_DblClick();
     void Form_DblClick();
     void Drive1_Change();
@@ -63,14 +68,32 @@ private:
     void File1_Click(const QString &name);
     void Text1_Change();
 
+    // Steps the handlers share (Velstrand.cpp).
+    bool fileIsNamed();
+    std::optional<double> askForCount();
+    bool writeBack();
+    void showSourceFile(const QString &fileName);
+    void print(const QString &message) { m_surface.printText(message); }
+    void endProgram();
+
     FormState m_state;
     ImageSurface m_surface;
     std::mt19937 m_random; // default seed, never reseeded: every run makes the same files
     QString m_programDirectory;
-
-    // Whether Text2 holds text the user typed, or a read put there, since the last write-back.
-    bool m_text2IsNew = false;
-    bool m_settingText2 = false;
+    // The chart on the window, for the read-out of the value under the pointer.
+    struct ShownChart
+    {
+        enum Kind { None, Histogram, Curve, Pie } kind = None;
+        ChartFrame frame; // histogram and curve
+        double step = 0;
+        PieLayout pie;             // pie
+        std::vector<float> angles; // a copy: Values changes with the next read
+        double total = 0;
+        std::vector<float> values; // as the file holds them
+    };
+    ShownChart m_chartShown;
+    void remember(const ScaledChart &chart);
+    void remember(const PieChart &pie);
     bool m_labelCheckQueued = false;
 
     QLabel *const Label2;
@@ -79,7 +102,7 @@ private:
     WrappingButton *const Command4;
     WrappingButton *const Command1;
     WrappingButton *const Command2;
-    QPlainTextEdit *const Text2;
+    TextView *const Text2;
     WrappingButton *const Command8;
     QLabel *const Label3;
     QComboBox *const Combo1;

@@ -1,143 +1,55 @@
-// Quorvane's main window: a teaching example of making and using a sequential data file to
-// draw three kinds of statistical chart. This file builds the window, lays out its controls
-// and routes each control event to its handler; the handlers themselves are in
-// Form1_Actions.cpp and Form1_FileChooser.cpp.
+// Velstrand.cpp: Quorvane 的主程序，也是“读源程序”按钮显示的文件。
+// Velstrand.cpp: the heart of Quorvane, and the file that the button 读源程序 shows.
+//
+// ============================================================================================
+// 导读  A short guide
+// ============================================================================================
+//
+// 本程序演示如何生成并使用顺序数据文件，并用它画出三类统计图：直方图、曲线图、饼图。
+// This program shows how to make and use a sequential data file, and how to draw three kinds
+// of statistical chart from it: a histogram, a curve chart and a pie chart.
+//
+// 数据文件 (a data file) is plain text: first a count N, then N numbers, separated by commas or
+// line ends, e.g. "3,-1234,567,1999". It is read and written from the start to the end, one
+// field after another: that is what "sequential" means.
+//
+// 窗口上的每个按钮都对应下面的一个处理函数 (each button has one handler below):
+//
+//   按钮 button            处理函数 handler      它做什么 what it does
+//   生成数据文件            Command1_Click       ask for a count, draw random numbers, write the file
+//   读取数据文件            Command2_Click       open the file, read the count and the values, show them
+//   修改所显示的文本再写回   Command8_Click       write the text box back to the file (Enter does it too)
+//   数据文件作直方图         Command3_Click       load and scale, background, grid, bars, frame, zero line
+//   数据文件作曲线图         Command5_Click       load and scale, background, grid, curve, frame, zero line
+//   数据文件作饼图           Command6_Click       load, the slices' angles, background, circle and radii
+//   读源程序                Command7_Click       show this file (right-click the text box for the others)
+//   退出                   Command4_Click, Command9_Click
+//
+// 这些步骤用到的文件 (the steps call into these files; right-click the text box to read them):
+//
+//   DataFile.h, DataFile.cpp         the data file: reading fields, writing numbers, a safe write
+//   FormState.h                      fn, DataCount and Values: what every handler shares
+//   Charts.h, Charts.cpp             each chart's steps: loading, background, grid, bars, curve, pie
+//   ChartGeometry.h, ChartGeometry.cpp   where everything goes, as numbers (pure arithmetic)
+//   ChartStyle.h                     the charts' colours and fixed measures
+//   DrawingSurface.h                 how the program draws: Line, Box, Circle, Arc, PrintText
+//   Messages.cpp                     every message the program prints
+//   Form1.h, Form1_Window.cpp        the window itself: where each control sits, fonts, painting
+//
+// Coordinates on the window are in twips: 1440 to an inch, 15 to a pixel on a usual screen.
+// y grows downwards. The controls sit at y = 4200 and below; the charts use the band above them.
 
 #include "Form1.h"
 
-#include "WindowLayout.h"
+#include "Charts.h"
+#include "DataFile.h"
+#include "Messages.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QScrollBar>
-#include <QTextOption>
 
-namespace {
-
-template <typename Control>
-Control *place(Control *control, const char *name, WindowLayout::TwipRect where,
-               const QString &toolTip = {})
-{
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(WindowLayout::pixelRect(where));
-    control->setToolTip(toolTip);
-    return control;
-}
-
-// Labels are opaque and white, as the window is, so a chart never shows through them.
-QLabel *makeLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    label->setPalette(palette);
-    return label;
-}
-
-// Editable from birth, so that its line edit follows it in the focus chain; made editable
-// later, the line edit would land at the chain's end and Tab would skip past it.
-QComboBox *makeEditableCombo(QWidget *parent)
-{
-    auto *combo = new QComboBox(parent);
-    combo->setEditable(true);
-    return combo;
-}
-
-QFont windowFont()
-{
-    QFont font;
-    font.setFamilies({u"WenQuanYi Micro Hei"_qs, u"Noto Sans CJK SC"_qs, u"Noto Sans SC"_qs,
-                      u"WenQuanYi Zen Hei"_qs, u"Droid Sans Fallback"_qs});
-    font.setPixelSize(WindowLayout::FontPixelSize);
-    return font;
-}
-
-} // namespace
-
-Form1::Form1(QWidget *parent)
-    : QWidget(parent),
-      m_surface([this] { return QSizeF(frameGeometry().size()); }),
-      m_programDirectory(QCoreApplication::applicationDirPath()),
-      Label2(makeLabel(u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_qs, this)),
-      Label1(makeLabel(u"指定文件名："_qs, this)),
-      Text1(new QLineEdit(this)),
-      Command4(new WrappingButton(u"退出"_qs, this)),
-      Command1(new WrappingButton(u"生成数据文件"_qs, this)),
-      Command2(new WrappingButton(u"读取数据文件"_qs, this)),
-      Text2(new QPlainTextEdit(this)),
-      Command8(new WrappingButton(u"修改所显示的文本再写  回"_qs, this)),
-      Label3(makeLabel(u"扩展名："_qs, this)),
-      Combo1(makeEditableCombo(this)),
-      File1(new FileList(this)),
-      Command3(new WrappingButton(u"数据文件作直方图"_qs, this)),
-      Drive1(new DriveList(this)),
-      Dir1(new DirList(this)),
-      Command7(new WrappingButton(u"读源程序"_qs, this)),
-      Command5(new WrappingButton(u"数据文件作曲线图"_qs, this)),
-      Command6(new WrappingButton(u"数据文件作饼图"_qs, this)),
-      Command9(new WrappingButton(u"退出"_qs, this))
-{
-    using namespace WindowLayout;
-
-    setObjectName(u"Form1"_qs);
-    setWindowTitle(u"Quorvane"_qs);
-    setFont(windowFont());
-    m_surface.setFont(font());
-    setAutoFillBackground(false);
-    setGeometry(pixels(ScreenLeft), pixels(ScreenTop), pixels(ClientWidth), pixels(ClientHeight));
-
-    place(Label2, "Label2", WindowLayout::Label2);
-    QPalette brown = Label2->palette();
-    brown.setColor(QPalette::WindowText, QColor(DescriptionRed, DescriptionGreen, DescriptionBlue));
-    Label2->setPalette(brown);
-    place(Label1, "Label1", WindowLayout::Label1);
-    place(Text1, "Text1", WindowLayout::Text1, u"一定要从文件列表中选定或起一个新的.DAT名字"_qs);
-    place(Command4, "Command4", WindowLayout::Command4);
-    place(Command1, "Command1", WindowLayout::Command1);
-    place(Command2, "Command2", WindowLayout::Command2);
-    place(Text2, "Text2", WindowLayout::Text2, u"双击这里或窗体将清除文本内容"_qs);
-    place(Command8, "Command8", WindowLayout::Command8, u"请先改动右边框中的文件内容"_qs);
-    place(Label3, "Label3", WindowLayout::Label3);
-    place(Combo1, "Combo1", WindowLayout::Combo1, u"下拉选择改变扩展名"_qs);
-    place(File1, "File1", WindowLayout::File1);
-    place(Command3, "Command3", WindowLayout::Command3);
-    place(Drive1, "Drive1", WindowLayout::Drive1);
-    place(Dir1, "Dir1", WindowLayout::Dir1);
-    place(Command7, "Command7", WindowLayout::Command7);
-    place(Command5, "Command5", WindowLayout::Command5);
-    place(Command6, "Command6", WindowLayout::Command6);
-    place(Command9, "Command9", WindowLayout::Command9);
-
-    // A vertical scroll bar and no horizontal one: long lines wrap, between any two characters,
-    // since a line of 800 numbers has no spaces to break at.
-    Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Text2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Text2->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Text2->setTabChangesFocus(true); // Tab walks the focus order, as in every other control
-
-    Combo1->setInsertPolicy(QComboBox::NoInsert); // typing a pattern adds nothing to the list
-    Combo1->addItems({u"*.dat"_qs, u"*.*"_qs});
-    Combo1->setCurrentIndex(1); // "*.*", as File1 starts
-
-    // The focus order of the design; labels hold places in it but never take the focus.
-    QWidget *const focusOrder[] = {Dir1,     Drive1,   File1,    Text1,    Command1, Command2,
-                                   Command3, Command4, Text2,    Command5, Command6, Command7,
-                                   Combo1,   Command8, Command9};
-    for (size_t i = 0; i + 1 < std::size(focusOrder); ++i)
-        setTabOrder(focusOrder[i], focusOrder[i + 1]);
-
-    connectEvents();
-
-    // Start in the process's current directory, on the drive that holds it.
-    Drive1->showDriveOf(QDir::currentPath());
-    Dir1->setPath(QDir::currentPath());
-    Dir1->setFocus();
-}
+// ============================================================================================
+// 事件表  The event table: which handler runs when the student does something
+// ============================================================================================
 
 void Form1::connectEvents()
 {
@@ -150,88 +62,273 @@ void Form1::connectEvents()
     connect(Command7, &QPushButton::clicked, this, &Form1::Command7_Click);
     connect(Command8, &QPushButton::clicked, this, &Form1::Command8_Click);
     connect(Command9, &QPushButton::clicked, this, &Form1::Command9_Click);
+    connect(Text2, &TextView::keyPressed, this,
+            [this](int KeyAscii, bool &taken) { taken = Text2_KeyPress(KeyAscii); });
+    connect(Text2, &TextView::doubleClicked, this, &Form1::Text2_DblClick);
+    // Form_DblClick: a double click on the window itself (see mouseDoubleClickEvent).
     connect(Drive1, &DriveList::changed, this, &Form1::Drive1_Change);
     connect(Dir1, &DirList::changed, this, &Form1::Dir1_Change);
     connect(Combo1, &QComboBox::activated, this, &Form1::Combo1_Click);
     connect(File1, &FileList::fileClicked, this, &Form1::File1_Click);
     connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
-
-    connect(Text2, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_settingText2)
-            m_text2IsNew = true; // typed, pasted or emptied by hand
-    });
-    Text2->installEventFilter(this);
-    Text2->viewport()->installEventFilter(this);
-
-    m_surface.onChanged = [this] {
-        update();
-        if (!m_labelCheckQueued) {
-            m_labelCheckQueued = true;
-            QMetaObject::invokeMethod(this, &Form1::keepMessagesReadable, Qt::QueuedConnection);
-        }
-    };
 }
 
-bool Form1::eventFilter(QObject *watched, QEvent *event)
+// ============================================================================================
+// 1. 指定文件名  Naming the data file: fn = the directory Dir1 shows + "/" + the text of Text1
+// ============================================================================================
+
+void Form1::Drive1_Change()
 {
-    if (watched == Text2 && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            return Text2_KeyPress(13);
+    Dir1->setPath(Drive1->drive());
+}
+
+void Form1::Dir1_Change()
+{
+    File1->setPath(Dir1->path());
+}
+
+void Form1::Combo1_Click()
+{
+    File1->setPattern(Combo1->currentText()); // "*.dat" or "*.*"
+}
+
+void Form1::File1_Click(const QString &name)
+{
+    // Clicking the name Text1 already holds changes no text, yet the file may be the one of that
+    // name in another directory: fn is composed again either way.
+    if (Text1->text() == name)
+        Text1_Change();
+    else
+        Text1->setText(name); // raises Text1_Change
+}
+
+void Form1::Text1_Change()
+{
+    m_state.fn = composeDataPath(Dir1->path(), Text1->text());
+}
+
+// With no file named, a data or chart button has nothing to work on, and says so.
+bool Form1::fileIsNamed()
+{
+    if (m_state.fn.isEmpty())
+        print(Messages::noFileNamed());
+    return !m_state.fn.isEmpty();
+}
+
+// ============================================================================================
+// 2. 生成数据文件  Generating a data file
+// ============================================================================================
+
+void Form1::Command1_Click()
+{
+    if (!fileIsNamed())
+        return;
+
+    // Step 1: ask how many numbers to make.
+    const std::optional<double> count = askForCount();
+    if (!count)
+        return; // cancelled: the old file, if any, stays as it is
+    m_state.DataCount = *count;
+
+    // Step 2: draw the random numbers, whole numbers from -2000 to 1999. A count of 12.5 asks
+    // for 12 of them.
+    std::vector<int> values(size_t(valueCountFor(*count)));
+    for (int &value : values)
+        value = randomValue(m_random);
+
+    // Step 3: write the count, then the values, one to a line. The file is replaced whole, or
+    // not at all when the disk is full.
+    const WriteStatus written = writeFileAtomically(m_state.fn, generatorFileBytes(*count, values));
+    if (written != WriteStatus::Ok)
+        print(Messages::forWrite(written, m_state.fn));
+}
+
+// Asks until the answer is a count the program takes: a number, and at most MaxCount (800).
+// Every answer clears the window; a refused one says why while the question is asked again.
+std::optional<double> Form1::askForCount()
+{
+    for (;;) {
+        const std::optional<QString> answer =
+            askText(this, u"生成多少个数据？限于窗口的大小会限制作图空间，请别超过800个。"_qs,
+                    u"设定"_qs, u"50"_qs);
+        m_surface.clear();
+        m_chartShown = {};
+        if (!answer)
+            return std::nullopt;
+        const std::optional<double> count = leadingNumber(*answer);
+        if (!count)
+            print(Messages::notANumber());
+        else if (*count > MaxCount)
+            print(Messages::tooMany());
+        else
+            return count;
     }
-    if (watched == Text2->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        Text2_DblClick();
-        return true;
+}
+
+// ============================================================================================
+// 3. 读取数据文件  Reading the data file into the text box
+// ============================================================================================
+
+void Form1::Command2_Click()
+{
+    if (!fileIsNamed())
+        return;
+
+    // Step 1: open the file, read the count, then the count's worth of values, and close it.
+    const DataFileContent file = readDataFile(m_state.fn);
+    if (file.count)
+        m_state.DataCount = *file.count;
+    std::copy(file.values.begin(), file.values.end(), m_state.Values.begin() + 1);
+
+    // Step 2: show them as one line: the count, then a comma and each value. A count above 800
+    // reads no values, and the box stays empty.
+    if (file.count && file.status != ReadStatus::TooMany)
+        Text2->showData(dataLineText(*file.count, file.values), true);
+    else
+        Text2->showData(QString(), false);
+
+    // Step 3: say what is wrong with the file, if anything. What was read stays in the box, so
+    // that the student can mend it and write it back.
+    if (file.status != ReadStatus::Ok)
+        print(Messages::forTextViewRead(file.status, m_state.fn));
+}
+
+// ============================================================================================
+// 4. 写回  Writing the text box back to the data file
+// ============================================================================================
+
+void Form1::Command8_Click()
+{
+    if (writeBack())
+        Text2->showData(Messages::fileRefreshed(), false);
+}
+
+bool Form1::Text2_KeyPress(int KeyAscii)
+{
+    if (KeyAscii != TextView::EnterKey || m_state.fn.isEmpty())
+        return false; // ordinary editing
+    // Enter writes the file back too; the message stays for a second, then the box empties.
+    if (writeBack())
+        Text2->showBriefly(Messages::fileRefreshed(), 1000);
+    return true; // the Enter that wrote the file adds no line break
+}
+
+// The text of the box, and a line end, replace the data file. Only text the student typed, or
+// that a read put there, is written: writing the message "文件已刷新", an emptied box or the
+// program's source would destroy the data.
+bool Form1::writeBack()
+{
+    if (!fileIsNamed())
+        return false;
+    if (Text2->showsSource()) {
+        print(Messages::sourceCannotBeWrittenBack());
+        return false;
     }
-    return QWidget::eventFilter(watched, event);
+    if (!Text2->isNew()) {
+        print(Messages::nothingNew());
+        return false;
+    }
+    const WriteStatus written = writeFileAtomically(m_state.fn, Text2->text().toUtf8() + "\r\n");
+    if (written != WriteStatus::Ok) {
+        print(Messages::forWrite(written, m_state.fn)); // the text stays, to be written again
+        return false;
+    }
+    return true;
 }
 
-void Form1::mouseDoubleClickEvent(QMouseEvent *event)
+// ============================================================================================
+// 5. 作图  The charts. Each one clears the window and reads the file afresh.
+// ============================================================================================
+
+void Form1::Command3_Click() // 数据文件作直方图: the histogram
 {
-    // Only the bare window: a double click on a label reaches the window too, but is no
-    // double click on the window.
-    if (!childAt(event->position().toPoint()))
-        Form_DblClick();
+    // Step 1: load and scale: read the values, find the largest and the smallest, and turn each
+    // value v into the y it is drawn at, y = Baseline - Scale x v.
+    const std::optional<ScaledChart> chart = loadAndScale(m_state, m_surface, ChartKind::Histogram);
+    m_chartShown = {};
+    if (!chart)
+        return; // the reason is printed on the window
+    drawBackground(m_surface, *chart); // Step 2: the dark green ground
+    drawGrid(m_surface, *chart);       // Step 3: a vertical line per value, twenty across
+    drawBars(m_surface, *chart);       // Step 4: one bar per value, from the zero line
+    drawFrame(m_surface, *chart);      // Step 5: the frame
+    drawZeroLine(m_surface, *chart);   // Step 6: the line of the value 0
+    remember(*chart);
 }
 
-// Messages are printed from the top left, where the description label lies; the label would
-// hide the lower half of every line. So the label steps aside while anything is drawn under
-// it, and comes back once the window is cleared. Looked at once the current event is done
-// (an action draws many times), and also while the count dialog asks again.
-void Form1::keepMessagesReadable()
+void Form1::Command5_Click() // 数据文件作曲线图: the curve chart
 {
-    m_labelCheckQueued = false;
-    Label2->setVisible(m_surface.isBlank(Label2->geometry()));
+    const std::optional<ScaledChart> chart = loadAndScale(m_state, m_surface, ChartKind::Curve);
+    m_chartShown = {};
+    if (!chart)
+        return;
+    drawBackground(m_surface, *chart);
+    drawGrid(m_surface, *chart);
+    drawCurveLine(m_surface, *chart); // the values joined in order, left edge to right edge
+    drawFrame(m_surface, *chart);
+    drawZeroLine(m_surface, *chart);
+    remember(*chart);
 }
 
-void Form1::paintEvent(QPaintEvent *event)
+void Form1::Command6_Click() // 数据文件作饼图: the pie chart
 {
-    if (m_surface.image().devicePixelRatio() != devicePixelRatioF())
-        m_surface.ensureSize(size(), devicePixelRatioF()); // moved to a screen of another density
-    QPainter painter(this);
-    const QRect dirty = event->rect();
-    painter.drawImage(dirty, m_surface.image(),
-                      QRectF(QPointF(dirty.topLeft()) * m_surface.image().devicePixelRatio(),
-                             QSizeF(dirty.size()) * m_surface.image().devicePixelRatio()));
+    // Step 1: read the values; each slice's angle is its value's share of the whole turn.
+    const std::optional<PieChart> pie = loadPie(m_state, m_surface);
+    m_chartShown = {};
+    if (!pie)
+        return;
+    drawPieBackground(m_surface, *pie); // Step 2: the grey-green ground
+    drawSlices(m_surface, *pie);        // Step 3: the circle and the radii between the slices
+    remember(*pie);
 }
 
-void Form1::resizeEvent(QResizeEvent *event)
+// ============================================================================================
+// 6. 读源程序  The source viewer: this very file, read from beside the program
+// ============================================================================================
+
+void Form1::Command7_Click()
 {
-    m_surface.ensureSize(size(), devicePixelRatioF());
-    QWidget::resizeEvent(event);
+    showSourceFile(sourceFileNames().front());
 }
 
-void Form1::setText2(const QString &text, bool textIsNew)
+void Form1::showSourceFile(const QString &fileName)
 {
-    // The actions speak of CR LF line ends, as the data files have them; the text box keeps
-    // bare line feeds.
-    m_settingText2 = true;
-    Text2->setPlainText(QString(text).replace(u"\r\n"_qs, u"\n"_qs));
-    m_settingText2 = false;
-    m_text2IsNew = textIsNew;
+    const QString path = composeDataPath(m_programDirectory, fileName);
+    if (const std::optional<QString> source = readTextFile(path))
+        Text2->showSource(*source); // read-only: source is never written over a data file
+    else
+        print(Messages::notFound(path));
 }
 
-QString Form1::text2() const
+// ============================================================================================
+// 7. 清除与退出  Clearing and ending
+// ============================================================================================
+
+void Form1::Form_DblClick()
 {
-    return Text2->toPlainText().replace(u'\n', u"\r\n"_qs);
+    m_surface.clear(); // charts and messages vanish; the text box is untouched
+    m_chartShown = {};
+}
+
+void Form1::Text2_DblClick()
+{
+    // Emptied by the program, not edited: there is nothing to write back now.
+    Text2->showData(QString(), false);
+}
+
+void Form1::Command4_Click()
+{
+    endProgram();
+}
+
+void Form1::Command9_Click()
+{
+    endProgram();
+}
+
+// At once: no question, nothing saved. Every file was closed when its action ended.
+void Form1::endProgram()
+{
+    close();
+    QCoreApplication::quit();
 }

@@ -2,6 +2,7 @@
 
 #include "ImageSurface.h"
 
+#include <QColor>
 #include <QRect>
 
 // The window's measures, in twips as the window was designed (15 twips to a logical pixel).
@@ -36,10 +37,13 @@ inline constexpr TwipRect Command5{3600, 5400, 1695, 495};
 inline constexpr TwipRect Command6{3600, 6000, 1695, 495};
 inline constexpr TwipRect Command9{8160, 6000, 735, 495};
 
-// Every measure above is a whole number of pixels at the surface's twips to a pixel.
+// The top of the controls: the charts and messages keep above it.
+inline constexpr int ControlsTop = 4200;
+
+// Every measure above is a whole number of pixels, through the surface's one mapping of twips.
 constexpr int pixels(int twips)
 {
-    return twips / int(ImageSurface::TwipsPerPixel);
+    return int(ImageSurface::logicalPixels(twips));
 }
 
 constexpr QRect pixelRect(TwipRect r)
@@ -48,7 +52,7 @@ constexpr QRect pixelRect(TwipRect r)
 }
 
 // Label2's text colour: a brown that reads well on the white window.
-inline constexpr int DescriptionRed = 128, DescriptionGreen = 64, DescriptionBlue = 0;
+inline constexpr QColor DescriptionColour(128, 64, 0);
 
 // The window's font: 12 pixels is the classic 9-point size at 96 dots an inch. The families are
 // CJK fonts from Debian, so every Chinese caption shows as text instead of boxes.

@@ -12,9 +12,39 @@
 
 #include <algorithm>
 
-WrappingButton::WrappingButton(const QString &caption, QWidget *parent)
-    : QPushButton(caption, parent)
+WrappingButton::WrappingButton(const QStringList &words, QWidget *parent)
+    : QPushButton(words.join(QString()), parent), m_words(words)
 {
+}
+
+QStringList WrappingButton::captionLines(const QStringList &words, const QFontMetrics &metrics,
+                                         int width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : words) {
+        if (line.isEmpty() || metrics.horizontalAdvance(line + word) <= width) {
+            line += word;
+            continue;
+        }
+        lines.append(line);
+        line = word;
+    }
+    lines.append(line);
+    // A line still too wide breaks between characters, as Chinese text may.
+    QStringList fitted;
+    for (const QString &whole : lines) {
+        QString part;
+        for (const QChar c : whole) {
+            if (!part.isEmpty() && metrics.horizontalAdvance(part + c) > width) {
+                fitted.append(part);
+                part.clear();
+            }
+            part += c;
+        }
+        fitted.append(part);
+    }
+    return fitted;
 }
 
 void WrappingButton::paintEvent(QPaintEvent *)
@@ -29,7 +59,21 @@ void WrappingButton::paintEvent(QPaintEvent *)
     const QRect textArea = rect().adjusted(margin, margin, -margin, -margin);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                    QPalette::ButtonText));
-    painter.drawText(textArea, Qt::AlignCenter | Qt::TextWrapAnywhere, text());
+    // A word a pixel or two wider than the button gets a slightly smaller font rather than a
+    // break inside it; only below 9 pixels is a word broken.
+    QFont font = painter.font();
+    QStringList lines;
+    for (int size = font.pixelSize() > 0 ? font.pixelSize() : 12;; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        lines = captionLines(m_words, metrics, textArea.width());
+        const bool wordsWhole = lines.size() <= m_words.size();
+        if (size <= MinCaptionPixels
+            || (wordsWhole && lines.size() * metrics.height() <= height() - 2)) // within the frame
+            break;
+    }
+    painter.setFont(font);
+    painter.drawText(textArea, Qt::AlignCenter, lines.join(u'\n'));
 }
 
 namespace {

@@ -10,16 +10,24 @@
 #include <map>
 #include <optional>
 
-// A push button whose caption wraps inside the button, breaking between any two characters
-// as Chinese text does, instead of being cut off at the button's edge.
+// A push button whose caption wraps inside the button between its words ("生成" and "数据文件"),
+// and only inside a word that is too long for a line on its own, instead of being cut off at the
+// button's edge. Its text is the caption exactly, the words joined.
 class WrappingButton : public QPushButton
 {
     Q_OBJECT
 public:
-    WrappingButton(const QString &caption, QWidget *parent);
+    WrappingButton(const QStringList &words, QWidget *parent);
+
+    // The caption's lines at this width, in this font.
+    static QStringList captionLines(const QStringList &words, const QFontMetrics &metrics, int width);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    static constexpr int MinCaptionPixels = 9; // smaller than this, Chinese is hard to read
+    QStringList m_words;
 };
 
 // Whether a bare file name matches one of the wildcard patterns joined by ';' ("*.dat;*.txt"),

@@ -51,7 +51,7 @@ void ImageSurface::ensureSize(QSize logicalSize, qreal devicePixelRatio)
 // between lines and points and flips at exact pixel edges.
 int ImageSurface::toDevice(double twips) const
 {
-    const double pixels = twips * m_image.devicePixelRatio() / TwipsPerPixel;
+    const double pixels = logicalPixels(twips) * m_image.devicePixelRatio();
     return int(std::lround(std::clamp(pixels, -1.0e6, 1.0e6)));
 }
 
@@ -203,6 +203,8 @@ void ImageSurface::moveTo(double x, double y)
 void ImageSurface::clear()
 {
     m_image.fill(Qt::white);
+    m_messageLines.clear();
+    m_underMessages.clear();
     moveTo(0, 0);
     changed();
 }
@@ -285,18 +287,80 @@ void ImageSurface::arc(double cx, double cy, double r, double start, double end)
     changed();
 }
 
+// Messages are printed in one dark ink on a white ground of their own, so that they read on
+// white and over every chart's colours alike, one line under the other from the top left; a long
+// one wraps at the window's width. When the next line would run under the controls, the oldest
+// line gives way: the lines move up, and the picture that was under them comes back.
 void ImageSurface::printText(const QString &text)
 {
     const QFontMetricsF metrics(m_font, &m_image);
-    {
-        // Text is laid out in logical pixels, so it keeps the window font's size and stays
-        // sharp at any device pixel ratio.
-        QPainter painter(&m_image);
-        painter.setFont(m_font);
-        painter.setPen(toQColor(m_foreColor));
-        const QPointF topLeft(m_currentX / TwipsPerPixel, m_currentY / TwipsPerPixel);
-        painter.drawText(topLeft + QPointF(0, metrics.ascent()), text);
+    const double lineHeight = metrics.lineSpacing() * TwipsPerPixel;
+    const double width = m_messageWidth > 0 ? m_messageWidth : m_image.deviceIndependentSize().width() * TwipsPerPixel;
+    const double bottom = m_messageBottom > 0 ? m_messageBottom : m_image.deviceIndependentSize().height() * TwipsPerPixel;
+    const int room = std::max(1, int((bottom + 0.5) / lineHeight));
+
+    for (const QString &line : wrapped(text, metrics, logicalPixels(width))) {
+        if (int(m_messageLines.size()) >= room) {
+            restoreUnderMessages();
+            m_messageLines.erase(m_messageLines.begin());
+            for (size_t i = 0; i < m_messageLines.size(); ++i)
+                drawMessageLine(int(i), m_messageLines[i], metrics);
+        }
+        m_messageLines.push_back(line);
+        drawMessageLine(int(m_messageLines.size()) - 1, line, metrics);
     }
-    moveTo(0, m_currentY + metrics.lineSpacing() * TwipsPerPixel);
+    moveTo(0, double(m_messageLines.size()) * lineHeight);
     changed();
+}
+
+QStringList ImageSurface::wrapped(const QString &text, const QFontMetricsF &metrics, double width)
+{
+    QStringList lines;
+    QString line;
+    for (const QChar c : text) {
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > width) {
+            lines.append(line);
+            line.clear();
+        }
+        line += c;
+    }
+    lines.append(line);
+    return lines;
+}
+
+void ImageSurface::drawMessageLine(int slot, const QString &line, const QFontMetricsF &metrics)
+{
+    const QRectF ground(0, slot * metrics.lineSpacing(), metrics.horizontalAdvance(line) + MessagePadding,
+                        metrics.lineSpacing());
+    // The picture under this line, kept until the next clear, for when the line gives way.
+    if (slot >= int(m_underMessages.size())) {
+        const qreal ratio = m_image.devicePixelRatio();
+        const QRect device(0, qFloor(ground.top() * ratio), m_image.width(), qCeil(ground.height() * ratio));
+        m_underMessages.push_back({device, m_image.copy(device)});
+    }
+    // Text is laid out in logical pixels, so it keeps the window font's size and stays sharp at
+    // any device pixel ratio.
+    QPainter painter(&m_image);
+    painter.fillRect(ground, Qt::white);
+    painter.setFont(m_font);
+    painter.setPen(toQColor(MessageInk));
+    painter.drawText(ground.topLeft() + QPointF(0, metrics.ascent()), line);
+}
+
+void ImageSurface::restoreUnderMessages()
+{
+    QPainter painter(&m_image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const qreal ratio = m_image.devicePixelRatio();
+    for (const auto &[rect, pixels] : m_underMessages) {
+        QImage ground = pixels;
+        ground.setDevicePixelRatio(ratio);
+        painter.drawImage(QPointF(rect.topLeft()) / ratio, ground);
+    }
+}
+
+void ImageSurface::setMessageArea(double width, double bottom)
+{
+    m_messageWidth = width;
+    m_messageBottom = bottom;
 }

@@ -3,8 +3,12 @@
 #include "DrawingSurface.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QSizeF>
+#include <QStringList>
+
+#include <vector>
 
 #include <functional>
 
@@ -17,6 +21,11 @@ class ImageSurface final : public DrawingSurface
 {
 public:
     static constexpr double TwipsPerPixel = 15.0; // 1440 twips an inch at 96 logical dots an inch
+    static constexpr double logicalPixels(double twips) { return twips / TwipsPerPixel; }
+
+    // The one ink of every message: near black, legible on white and on every chart's colours
+    // alike, since each message line has a white ground of its own.
+    static constexpr Rgb MessageInk{18, 0, 0};
 
     // outerSizeInPixels tells the window's outer size (frame included) in logical pixels.
     explicit ImageSurface(std::function<QSizeF()> outerSizeInPixels);
@@ -55,6 +64,10 @@ public:
     void arc(double cx, double cy, double r, double start, double end) override;
     void printText(const QString &text) override;
 
+    // Where messages may go, in twips: they wrap at `width` and stay above `bottom` (the top of
+    // the window's controls). Unset, the image's size.
+    void setMessageArea(double width, double bottom);
+
     std::function<void()> onChanged; // called after every change, so the window can repaint
 
 private:
@@ -66,6 +79,9 @@ private:
     void lineDevice(QPoint a, QPoint b, Rgb colour);
     void arcDevice(QPointF centre, double radius, double from, double span, Rgb colour);
     void moveTo(double x, double y);
+    static QStringList wrapped(const QString &text, const QFontMetricsF &metrics, double width);
+    void drawMessageLine(int slot, const QString &line, const QFontMetricsF &metrics);
+    void restoreUnderMessages();
     void changed();
 
     std::function<QSizeF()> m_outerSizeInPixels;
@@ -74,4 +90,15 @@ private:
     Rgb m_foreColor{18, 0, 0};
     double m_currentX = 0;
     double m_currentY = 0;
+
+    static constexpr double MessagePadding = 2; // logical pixels of white after a message's text
+    double m_messageWidth = 0;
+    double m_messageBottom = 0;
+    QStringList m_messageLines; // the message lines shown since the last clear, oldest first
+    struct Ground
+    {
+        QRect deviceRect;
+        QImage pixels;
+    };
+    std::vector<Ground> m_underMessages; // what each message line covers
 };

@@ -55,7 +55,7 @@ xd_key ctrl+End
 for _ in $(seq 1 ${#last}); do xd_key BackSpace; done
 xd_type "1234"
 xd_key Return
-sleep 0.3
+sleep 1.5 # "文件已刷新" stays a second, then the view empties
 printf '%s\r\n' "$edited" | cmp -s - "$data/G.DAT" \
   || xd_fail "after Enter the file is not the edited line and CR LF: $(head -c 80 "$data/G.DAT")"
 [ -z "$(xd_text2)" ] || xd_fail "the text view is not empty after Enter"
@@ -85,7 +85,7 @@ check_chart pie "$COMMAND6" "64,128,128" "255,255,128"
 # 6. The program's own source in the text view.
 xd_click_twips $COMMAND7
 source_text=$(xd_text2)
-grep -q "Form1::Form1" <<<"$source_text" || xd_fail "the source viewer does not show the main window's source"
+grep -q "Form1::Command1_Click" <<<"$source_text" || xd_fail "the source viewer does not show the main window's source"
 echo "source: $(wc -l <<<"$source_text") lines"
 
 # 7. A double click on the bare window clears the chart.

@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -236,18 +240,19 @@ private slots:
         QTest::newRow("one per line") << QByteArray("3\r\n10\r\n20\r\n30\r\n") << u"3,10,20,30"_qs << QString();
         QTest::newRow("generator shape with negatives")
             << QByteArray("3\r\n-1234\r\n567\r\n1999\r\n") << u"3,-1234,567,1999"_qs << QString();
-        QTest::newRow("count 2 with the single value 5, quietly")
-            << QByteArray("2\r\n5\r\n") << u"2,5"_qs << QString();
+        // A broken file shows what was read, for the student to mend, and says it is broken.
+        QTest::newRow("count 2 with the single value 5")
+            << QByteArray("2\r\n5\r\n") << u"2,5"_qs << u"名为%1的文件数据有误"_qs;
         QTest::newRow("count 0") << QByteArray("0\r\n") << u"0"_qs << QString();
         QTest::newRow("fractional count and values")
             << QByteArray("2.5\r\n0.1\r\n-7.25\r\n99\r\n") << u"2.5,0.1,-7.25"_qs << QString();
         QTest::newRow("surplus ignored") << QByteArray("1,4,5,6\r\n") << u"1,4"_qs << QString();
-        QTest::newRow("ends early, quietly, with what was read")
-            << QByteArray("4,10,20\r\n") << u"4,10,20"_qs << QString();
-        QTest::newRow("a value that is no number, quietly")
-            << QByteArray("3,10,x,30\r\n") << u"3,10"_qs << QString();
-        QTest::newRow("a count that is no number, quietly")
-            << QByteArray("many,10\r\n") << QString() << QString();
+        QTest::newRow("ends early, with what was read")
+            << QByteArray("4,10,20\r\n") << u"4,10,20"_qs << u"名为%1的文件数据有误"_qs;
+        QTest::newRow("a value that is no number")
+            << QByteArray("3,10,x,30\r\n") << u"3,10"_qs << u"名为%1的文件数据有误"_qs;
+        QTest::newRow("a count that is no number")
+            << QByteArray("many,10\r\n") << QString() << u"名为%1的文件数据有误"_qs;
         QTest::newRow("801") << QByteArray("801\r\n1\r\n") << QString() << u"数据个数太多"_qs;
         QTest::newRow("missing file") << QByteArray() << QString() << u"名为%1的文件没找到"_qs;
     }
@@ -294,7 +299,7 @@ private slots:
         QCOMPARE(state.Values[3], 30.0f);
     }
 
-    void reading_a_directory_ends_quietly()
+    void reading_a_directory_says_it_cannot_be_opened()
     {
         QVERIFY(QDir(m_dir->path()).mkdir(u"D.DAT"_qs));
         DrivenWindow window(m_dir->path());
@@ -302,7 +307,21 @@ private slots:
         window.text2->setPlainText(u"before"_qs);
         window.click("Command2");
         QCOMPARE(window.shown(), QString());
-        QCOMPARE(window.form.surface().image(), window.printed({}));
+        QCOMPARE(window.form.surface().image(), window.printed({u"名为"_qs + path(u"D.DAT"_qs) + u"的文件无法打开"_qs}));
+    }
+
+    // What a broken file showed can be mended and written back.
+    void a_broken_file_shown_can_be_mended_and_written_back()
+    {
+        writeFile(path(u"X.DAT"_qs), "4,10,20\r\n");
+        DrivenWindow window(m_dir->path());
+        window.name(u"X.DAT"_qs);
+        window.click("Command2");
+        window.text2->setFocus();
+        QTest::keyClick(window.text2, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(window.text2, u",30,40"_qs);
+        window.click("Command8");
+        QCOMPARE(fileBytes(path(u"X.DAT"_qs)), QByteArray("4,10,20,30,40\r\n"));
     }
 
     void a_message_is_printed_where_the_last_one_ended()
@@ -315,6 +334,55 @@ private slots:
         QCOMPARE(window.form.surface().image(),
                  window.printed({u"名为"_qs + path(u"A.DAT"_qs) + u"的文件没找到"_qs,
                                  u"名为"_qs + path(u"B.DAT"_qs) + u"的文件没找到"_qs}));
+    }
+
+    // After any chart, a message reads: the messages' dark ink on a white ground of its own,
+    // at the top left, the whole line there; the chart keeps its colours around it.
+    void a_message_after_a_chart_is_legible_at_the_top_left_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::newRow("histogram") << u"Command3"_qs;
+        QTest::newRow("curve") << u"Command5"_qs;
+        QTest::newRow("pie") << u"Command6"_qs;
+    }
+    void a_message_after_a_chart_is_legible_at_the_top_left()
+    {
+        QFETCH(QString, chart);
+
+        writeFile(path(u"G.DAT"_qs), "4,-2000,1999,5,-7\r\n");
+        DrivenWindow window(m_dir->path());
+        window.name(u"G.DAT"_qs);
+        window.click(chart);
+        const Rgb chartColour = window.form.surface().foreColor();
+        window.name(u"MISSING.DAT"_qs);
+        window.click("Command2");
+
+        const ImageSurface &surface = window.form.surface();
+        const double lineHeight = surface.currentY();
+        QCOMPARE(surface.currentX(), 0.0);
+        QVERIFY(lineHeight > 150 && lineHeight < 450);
+        QCOMPARE(surface.foreColor(), chartColour); // the chart's colour stays for drawing
+
+        // The whole line, its path and its verdict, stands from x 0 to the end of "没找到" in
+        // the dark ink on white: every pixel there is ink, white, or a blend of the two.
+        const QString message = u"名为"_qs + path(u"MISSING.DAT"_qs) + u"的文件没找到"_qs;
+        const double textEnd = QFontMetricsF(window.form.font()).horizontalAdvance(message) * 15;
+        QVERIFY(textEnd < 605 * 15);
+        int ink = 0;
+        for (double x = 0; x < textEnd; x += 15)
+            for (double y = 0; y < lineHeight; y += 15) {
+                const QColor seen = surface.colourAt(x, y);
+                QVERIFY2(std::abs(seen.green() - seen.blue()) <= 4 && seen.red() + 4 >= seen.green(),
+                         qPrintable(seen.name()));
+                ink += seen.red() < 100;
+            }
+        QVERIFY(ink > 100);
+        // The last characters are there: ink in the last tenth of the line.
+        int inkAtTheEnd = 0;
+        for (double x = textEnd * 0.9; x < textEnd; x += 15)
+            for (double y = 0; y < lineHeight; y += 15)
+                inkAtTheEnd += surface.colourAt(x, y).red() < 100;
+        QVERIFY(inkAtTheEnd > 5);
     }
 
     // ---- writing the text view back ----
@@ -346,7 +414,10 @@ private slots:
 
         if (byEnter) {
             window.enter();
-            QCOMPARE(window.shown(), QString()); // emptied, and the Enter left no line break
+            // The message stays to be read for a moment, then the view empties; the Enter left
+            // no line break.
+            QCOMPARE(window.shown(), u"文件已刷新"_qs);
+            QTRY_COMPARE_WITH_TIMEOUT(window.shown(), QString(), 3000);
             QCOMPARE(window.text2->document()->blockCount(), 1);
         } else {
             window.click("Command8");
@@ -380,7 +451,7 @@ private slots:
 
         writeBack();
         QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("3,10,20,30\r\n"));
-        QCOMPARE(window.shown(), shownAfter);
+        QTRY_COMPARE_WITH_TIMEOUT(window.shown(), shownAfter, 3000);
         QCOMPARE(window.form.surface().image(), window.printed({}));
 
         writeBack();
@@ -393,6 +464,25 @@ private slots:
         QTest::keyClicks(window.text2, u"1,5"_qs);
         writeBack();
         QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("1,5\r\n"));
+    }
+
+    // A key typed while "文件已刷新" is still shown goes into the emptied view, and stays.
+    void a_key_pressed_while_the_message_shows_is_not_lost()
+    {
+        writeFile(path(u"G.DAT"_qs), "3,10,20,30\r\n");
+        DrivenWindow window(m_dir->path());
+        window.name(u"G.DAT"_qs);
+        window.click("Command2");
+        window.text2->setFocus();
+        QTest::keyClick(window.text2, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(window.text2, u"0"_qs);
+        window.enter();
+        QCOMPARE(window.shown(), u"文件已刷新"_qs);
+        QTest::keyClicks(window.text2, u"7"_qs);
+        QCOMPARE(window.shown(), u"7"_qs);
+        QTest::qWait(1500);
+        QCOMPARE(window.shown(), u"7"_qs);
+        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("3,10,20,300\r\n"));
     }
 
     void a_view_emptied_by_hand_writes_a_single_line_end_data()
@@ -547,25 +637,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("source");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QByteArray>("writtenBack"); // what a write-back then puts in the data file
 
-        QTest::newRow("empty file") << QByteArray() << QString() << QByteArray("\r\n");
-        QTest::newRow("last line without a line end")
-            << QByteArray("first\nlast") << u"first\nlast\n"_qs << QByteArray("first\r\nlast\r\n\r\n");
-        QTest::newRow("CR LF lines")
-            << QByteArray("a\r\n\r\nb\r\n") << u"a\n\nb\n"_qs << QByteArray("a\r\n\r\nb\r\n\r\n");
-        QTest::newRow("lone CR lines")
-            << QByteArray("a\rb\r") << u"a\nb\n"_qs << QByteArray("a\r\nb\r\n\r\n");
+        QTest::newRow("empty file") << QByteArray() << QString();
+        QTest::newRow("last line without a line end") << QByteArray("first\nlast") << u"first\nlast\n"_qs;
+        QTest::newRow("CR LF lines") << QByteArray("a\r\n\r\nb\r\n") << u"a\n\nb\n"_qs;
+        QTest::newRow("lone CR lines") << QByteArray("a\rb\r") << u"a\nb\n"_qs;
         QTest::newRow("Chinese and tabs")
-            << QByteArray("\t// \xE8\xAF\xBB\xE6\xBA\x90\xE7\xA8\x8B\xE5\xBA\x8F\n")
-            << u"\t// 读源程序\n"_qs << QByteArray("\t// \xE8\xAF\xBB\xE6\xBA\x90\xE7\xA8\x8B\xE5\xBA\x8F\r\n\r\n");
+            << QByteArray("\t// \xE8\xAF\xBB\xE6\xBA\x90\xE7\xA8\x8B\xE5\xBA\x8F\n") << u"\t// 读源程序\n"_qs;
     }
 
     void the_source_viewer_shows_every_line()
     {
         QFETCH(QByteArray, source);
         QFETCH(QString, shown);
-        QFETCH(QByteArray, writtenBack);
 
         QVERIFY(QDir(m_dir->path()).mkdir(u"program"_qs));
         writeFile(path(u"program/Velstrand.cpp"_qs), source);
@@ -576,40 +660,109 @@ private slots:
         window.click("Command7");
         QCOMPARE(window.shown(), shown);
         QCOMPARE(window.form.surface().image(), window.printed({}));
-
-        window.name(u"S.DAT"_qs);
-        window.click("Command8");
-        QCOMPARE(fileBytes(path(u"S.DAT"_qs)), writtenBack);
     }
 
-    void the_source_viewer_shows_the_real_main_window_source_data()
+    // Source is shown as source: read-only, monospace, each line whole with a horizontal scroll
+    // bar; a data read makes the view the editable data view again.
+    void the_source_view_is_read_only_until_data_is_read()
     {
-        QTest::addColumn<QString>("separator");
-        QTest::newRow("directory without a separator at its end") << QString();
-        QTest::newRow("directory with a separator at its end") << u"/"_qs;
-    }
-
-    void the_source_viewer_shows_the_real_main_window_source()
-    {
-        QFETCH(QString, separator);
-
-        const QString real = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../main_window/Velstrand.cpp"_qs);
-        const QByteArray source = fileBytes(real);
-        QVERIFY2(source.contains("Form1::Form1"), qPrintable(real));
         QVERIFY(QDir(m_dir->path()).mkdir(u"program"_qs));
-        QVERIFY(QFile::copy(real, path(u"program/Velstrand.cpp"_qs)));
+        writeFile(path(u"program/Velstrand.cpp"_qs), "int main() { return 0; } // " + QByteArray(300, 'x') + "\n");
+        writeFile(path(u"A.DAT"_qs), "3,10,20,30\r\n");
+        DrivenWindow window(m_dir->path());
+        window.form.setProgramDirectory(path(u"program"_qs));
+        const QFont dataFont = window.text2->font();
+
+        window.click("Command7");
+        QVERIFY(window.text2->isReadOnly());
+        const QFontMetrics source(window.text2->font());
+        QCOMPARE(source.horizontalAdvance(u'i'), source.horizontalAdvance(u'W')); // monospace
+        QVERIFY(source.inFont(u'读'));                                           // and Chinese
+        QCOMPARE(window.text2->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QTRY_VERIFY(window.text2->horizontalScrollBar()->maximum() > 0);
+        window.text2->setFocus();
+        QTest::keyClicks(window.text2, u"typed"_qs);
+        QVERIFY(!window.shown().contains(u"typed"_qs));
+
+        window.name(u"A.DAT"_qs);
+        window.click("Command2");
+        QVERIFY(!window.text2->isReadOnly());
+        QCOMPARE(window.text2->font(), dataFont);
+        QCOMPARE(window.text2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(window.shown(), u"3,10,20,30"_qs);
+
+        window.click("Command7");
+        QTest::mouseDClick(window.text2->viewport(), Qt::LeftButton); // emptied: editable again
+        QCOMPARE(window.shown(), QString());
+        QVERIFY(!window.text2->isReadOnly());
+    }
+
+    // Neither the button nor Enter writes the program's source over the data file.
+    void the_source_is_never_written_over_a_data_file_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("write-back button") << false;
+        QTest::newRow("Enter in the text view") << true;
+    }
+
+    void the_source_is_never_written_over_a_data_file()
+    {
+        QFETCH(bool, byEnter);
+
+        QVERIFY(QDir(m_dir->path()).mkdir(u"program"_qs));
+        writeFile(path(u"program/Velstrand.cpp"_qs), "// the lesson\n");
+        const QByteArray data("3\r\n-1234\r\n567\r\n1999\r\n");
+        writeFile(path(u"A.DAT"_qs), data);
+        DrivenWindow window(m_dir->path());
+        window.form.setProgramDirectory(path(u"program"_qs));
+        window.name(u"A.DAT"_qs);
+        window.click("Command2");
+        window.click("Command7");
+
+        if (byEnter) {
+            window.text2->setFocus();
+            QTest::mouseClick(window.text2->viewport(), Qt::LeftButton);
+            window.enter();
+        } else {
+            window.click("Command8");
+        }
+        QCOMPARE(fileBytes(path(u"A.DAT"_qs)), data);
+        QCOMPARE(window.shown(), u"// the lesson\n"_qs);
+        QCOMPARE(window.form.surface().image(), window.printed({u"源程序不能写回数据文件"_qs}));
+    }
+
+    // Every file the guide names is beside the program and reached from the text view's menu;
+    // the lesson comes first.
+    void the_source_viewer_reaches_every_listed_file()
+    {
+        const QStringList names = Form1::sourceFileNames();
+        QCOMPARE(names.value(0), u"Velstrand.cpp"_qs);
+        const QString lesson = QString::fromUtf8(fileBytes(QUORVANE_PROGRAM_DIR u"/Velstrand.cpp"_qs));
+        for (const QString &name : names.mid(1))
+            QVERIFY2(lesson.contains(name), qPrintable(name + u" is not named in the guide"_qs));
 
         DrivenWindow window(m_dir->path());
-        window.form.setProgramDirectory(path(u"program"_qs) + separator);
+        window.form.setProgramDirectory(QUORVANE_PROGRAM_DIR u""_qs);
+        for (const QString &name : names) {
+            emit window.text2->customContextMenuRequested(QPoint(10, 10));
+            QMenu *menu = nullptr;
+            QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+            QAction *chosen = nullptr;
+            for (QAction *action : menu->actions())
+                if (action->menu() && action->text() == u"源程序文件"_qs)
+                    for (QAction *file : action->menu()->actions())
+                        if (file->text() == name)
+                            chosen = file;
+            QVERIFY2(chosen, qPrintable(name));
+            menu->close();
+            chosen->trigger();
+            const QByteArray bytes = fileBytes(QUORVANE_PROGRAM_DIR u"/"_qs + name);
+            QVERIFY2(!bytes.isEmpty(), qPrintable(name));
+            QCOMPARE(window.shown(), QString::fromUtf8(bytes).replace(u"\r\n"_qs, u"\n"_qs));
+            QVERIFY(window.text2->isReadOnly());
+        }
         window.click("Command7");
-        QCOMPARE(window.shown(), QString::fromUtf8(source));
-        QCOMPARE(window.form.formState().fn, QString()); // the viewer does not touch fn
-
-        // Written back, the data file holds the source with CR LF line ends.
-        window.name(u"S.DAT"_qs);
-        window.click("Command8");
-        QCOMPARE(fileBytes(path(u"S.DAT"_qs)), withCrLf(QString::fromUtf8(source)).toUtf8() + "\r\n");
-        QCOMPARE(window.shown(), u"文件已刷新"_qs);
+        QVERIFY(window.shown().startsWith(u"// Velstrand.cpp"_qs));
     }
 
     void a_missing_source_file_says_where_it_was_looked_for_data()

@@ -202,45 +202,53 @@ class ChartsTest : public QObject
 private slots:
     // ---- geometry ----
 
-    void frame_spans_half_the_height_between_the_extreme_values_data()
+    void the_band_holds_the_values_and_the_zero_line_data()
     {
         QTest::addColumn<float>("min");
         QTest::addColumn<float>("max");
         QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("baseline");
         QTest::addColumn<double>("top");
         QTest::addColumn<double>("bottom");
 
-        // The generator's range fills y 500 to 500 + HalfHeight.
-        QTest::newRow("generated range") << -2000.f << 1999.f << 0.8364591148 << 500.4182296 << 3845.4182296;
-        // Nothing below 0: Bottom is 500 - HalfHeight / 2, above the window.
-        QTest::newRow("all positive") << 100.f << 200.f << 33.45 << -4517.5 << -1172.5;
-        QTest::newRow("all negative") << -300.f << -100.f << 16.725 << 3845.0 << 7190.0;
+        // The band runs from 500 to 500 + HalfHeight = 3845 and covers min(min, 0) to max(max, 0).
+        // The generator's range fills it: Top 500 (it was 500.418 when 0 sat at a fixed place).
+        QTest::newRow("generated range") << -2000.f << 1999.f << 3345.0 / 3999 << 500 + 3345.0 * 1999 / 3999
+                                         << 500.0 << 3845.0;
+        // Nothing below 0: the zero line is the band's bottom edge and the data stand on it.
+        QTest::newRow("all positive") << 100.f << 200.f << 16.725 << 3845.0 << 500.0 << 2172.5;
+        // Nothing above 0: the zero line is the band's top edge.
+        QTest::newRow("all negative") << -300.f << -100.f << 11.15 << 500.0 << 1615.0 << 3845.0;
+        // More below 0 than above: the band ends at 3845, not 0.1 HalfHeight under the controls.
+        QTest::newRow("lopsided") << -1500.f << 1000.f << 1.338 << 1838.0 << 500.0 << 3845.0;
     }
-    void frame_spans_half_the_height_between_the_extreme_values()
+    void the_band_holds_the_values_and_the_zero_line()
     {
         QFETCH(float, min);
         QFETCH(float, max);
         QFETCH(double, scale);
+        QFETCH(double, baseline);
         QFETCH(double, top);
         QFETCH(double, bottom);
 
         const ChartFrame frame = chartFrame(9075, 6690, {min, max});
         QCOMPARE(frame.HalfHeight, 3345.0);
         QCOMPARE(frame.PlotWidth, 8621.25);
-        QCOMPARE(frame.Baseline, 2172.5);
         COMPARE_NEAR(frame.Scale, scale, 1e-9);
-        COMPARE_NEAR(frame.Top, top, 1e-6);
-        COMPARE_NEAR(frame.Bottom, bottom, 1e-6);
-        COMPARE_NEAR(frame.Bottom - frame.Top, frame.HalfHeight, 1e-9);
+        COMPARE_NEAR(frame.Baseline, baseline, 1e-9);
+        COMPARE_NEAR(frame.Top, top, 1e-9);
+        COMPARE_NEAR(frame.Bottom, bottom, 1e-9);
+        COMPARE_NEAR(std::min(frame.Top, frame.Baseline), 500.0, 1e-9);
+        COMPARE_NEAR(std::max(frame.Bottom, frame.Baseline), 500.0 + frame.HalfHeight, 1e-9);
     }
 
     void values_become_single_precision_y_coordinates()
     {
-        // 500.41822955... and 3845.41822955... are not floats; what is stored is the nearest float.
+        // The zero line's y, 2172.0817704..., is no float; what is stored is the nearest float.
         const ChartFrame frame = startingFrame(-2000, 1999);
-        QVERIFY(yOfValue(frame, 1999) == 500.4182434082031f);
-        QVERIFY(yOfValue(frame, -2000) == 3845.418212890625f);
-        QVERIFY(yOfValue(frame, 0) == 2172.5f);
+        QVERIFY(yOfValue(frame, 1999) == 500.0f);
+        QVERIFY(yOfValue(frame, -2000) == 3845.0f);
+        QVERIFY(yOfValue(frame, 0) == 2172.081787109375f);
     }
 
     void histogram_step_and_bars_follow_the_count_data()
@@ -471,8 +479,8 @@ private slots:
         QVERIFY(bench.near(7700, frame.Baseline, ZeroLineColour));
 
         // Values now hold the y coordinates.
-        QVERIFY(bench.state.Values[1] == 3845.418212890625f);
-        QVERIFY(bench.state.Values[2] == 500.4182434082031f);
+        QVERIFY(bench.state.Values[1] == 3845.0f);
+        QVERIFY(bench.state.Values[2] == 500.0f);
     }
 
     void zero_value_gives_a_bar_of_no_height()
@@ -524,7 +532,7 @@ private slots:
         QVERIFY(bench.is(17442.5, frame.Top - 60, White));
         QVERIFY(bench.is(13000, betweenRows(frame, 15), White));
 
-        QVERIFY(bench.state.Values[1] == 3845.418212890625f);
+        QVERIFY(bench.state.Values[1] == 3845.0f);
     }
 
     void curve_of_fifty_values_has_its_last_grid_line_beyond_the_frame()
@@ -626,40 +634,52 @@ private slots:
         QCOMPARE(bench.state.Values[3], float(3 * (6.283184 / 6)));
     }
 
-    void all_positive_data_leave_only_the_zero_line_and_bar_stubs_data()
+    void data_off_balance_stay_in_the_band_data()
     {
         QTest::addColumn<ChartAction>("draw");
-        QTest::addColumn<bool>("bars");
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<double>("zeroLine");
 
-        QTest::newRow("histogram") << ChartAction(drawHistogram) << true;
-        QTest::newRow("curve") << ChartAction(drawCurve) << false;
+        for (const auto &[name, draw] : {std::pair{"histogram", ChartAction(drawHistogram)},
+                                         std::pair{"curve", ChartAction(drawCurve)}}) {
+            QTest::addRow("%s: 100 to 200", name) << draw << QList<double>{100, 150, 200} << 3845.0;
+            QTest::addRow("%s: -300 to -100", name) << draw << QList<double>{-300, -100, -200} << 500.0;
+            QTest::addRow("%s: -1500 to 1000", name) << draw << QList<double>{-1500, 1000, 0} << 1838.0;
+        }
     }
-    void all_positive_data_leave_only_the_zero_line_and_bar_stubs()
+    void data_off_balance_stay_in_the_band()
     {
         QFETCH(ChartAction, draw);
-        QFETCH(bool, bars);
+        QFETCH(QList<double>, values);
+        QFETCH(double, zeroLine);
 
-        // Values 100 to 200 put the whole frame above the window (Bottom = -1172.5).
         ChartBench bench;
-        bench.useData({100, 150, 200});
+        bench.useData(values);
         draw(bench.state, bench.surface);
 
-        QSet<QRgb> seen;
+        // Every drawn pixel lies between y 500 and 3845 (within the pixel a line lands on), so
+        // nothing runs above the window or under the controls at y 4200.
         const QImage &image = bench.image.image();
+        int top = image.height(), bottom = -1;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                seen.insert(image.pixel(x, y) | 0xff000000);
-        QSet<QRgb> expected{qRgb(255, 255, 255), toQColor(ZeroLineColour).rgb()};
-        if (bars)
-            expected.insert(toQColor(BarColour).rgb());
-        QCOMPARE(seen, expected);
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+        QCOMPARE(top, bench.image.devicePixelAt(0, 500).y());
+        QCOMPARE(bottom, bench.image.devicePixelAt(0, 3845).y());
+        QVERIFY(bench.near(1000, zeroLine, ZeroLineColour));
+    }
 
-        QVERIFY(bench.is(1000, 2172.5, ZeroLineColour));
-        // The first bar spans x 1637 to 3074, from the zero line to beyond the top edge.
-        const Rgb stub = bars ? BarColour : White;
-        QVERIFY(bench.is(2355, 20, stub));
-        QVERIFY(bench.is(2355, 2172.5 - 40, stub));
-        QVERIFY(bench.is(2355, 2172.5 + 40, White));
+    void bars_rise_from_a_zero_line_at_the_bands_bottom()
+    {
+        ChartBench bench;
+        bench.useData({100, 150, 200});
+        drawHistogram(bench.state, bench.surface);
+        // The first bar, x 1637 to 3074, stands on the zero line at 3845 and reaches y 2172.5.
+        QVERIFY(bench.is(2355, 3845 - 40, BarColour));
+        QVERIFY(bench.is(2355, 2172.5 + 40, BarColour));
+        QVERIFY(bench.is(2355, 2172.5 - 40, HistogramBackground));
+        QVERIFY(bench.is(2355, 3845 + 40, White));
     }
 
     void extreme_values_draw_from_finite_coordinates_data()
@@ -751,7 +771,7 @@ private slots:
                            const QString &message, QSizeF outer = StartingOuterPixels) {
                 QTest::addRow("%s: %s", c.name, what) << c.draw << kind << bytes << outer << message << c.framed;
             };
-            row("no file chosen", u"no file"_qs, {}, QString());
+            row("no file chosen", u"no file"_qs, {}, u"请先指定文件名"_qs);
             row("missing file", u"missing"_qs, {}, missing);
             row("a directory", u"directory"_qs, {}, cannotOpen);
             row("a pipe", u"fifo"_qs, {}, cannotOpen);
@@ -769,9 +789,10 @@ private slots:
                       bool framed, QSizeF outer) {
             QTest::newRow(name) << draw << u"bytes"_qs << bytes << outer << message << framed;
         };
-        add("histogram: all values equal", drawHistogram, "3,5,5,5\r\n", allEqual, true, start);
-        add("histogram: one value", drawHistogram, "1,7\r\n", allEqual, true, start);
-        add("curve: all values equal", drawCurve, "4,-2,-2,-2,-2\r\n", allEqual, true, start);
+        // Equal values still span the band down or up to 0; only zeros alone have no height.
+        add("histogram: all values zero", drawHistogram, "3,0,0,0\r\n", allEqual, true, start);
+        add("histogram: one value of zero", drawHistogram, "1,0\r\n", allEqual, true, start);
+        add("curve: all values zero", drawCurve, "4,0,0,-0,0\r\n", allEqual, true, start);
         add("curve: one value", drawCurve, "1,7\r\n", tooFew, true, start);
         add("curve: count 1.9 reads one value", drawCurve, "1.9,7,8\r\n", tooFew, true, start);
         add("pie: all zero", drawPie, "3,0,0,0\r\n", u"数据之和为零，无法作饼图"_qs, false, start);
@@ -840,13 +861,13 @@ private slots:
         QCOMPARE(printed.y, 0.0);
         QCOMPARE(bench.surface.currentX(), 0.0);
         QVERIFY(bench.surface.currentY() > 0 && bench.surface.currentY() < 500);
-        // The text's pixels, in that colour, lie within that first line.
+        // The text's pixels, in the messages' own ink, lie within that first line.
         bool textSeen = false;
         const QImage &image = bench.image.image();
         const int lineBottom = bench.image.devicePixelAt(0, bench.surface.currentY()).y();
         for (int y = 0; y < lineBottom && !textSeen; ++y)
             for (int x = 0; x < image.width() && !textSeen; ++x)
-                textSeen = colorsAreClose(image.pixelColor(x, y), toQColor(expectedColour), 40);
+                textSeen = colorsAreClose(image.pixelColor(x, y), toQColor(ImageSurface::MessageInk), 40);
         QVERIFY(textSeen);
         int marked = 0;
         for (int y = lineBottom + 1; y < image.height(); ++y)

@@ -370,7 +370,11 @@ private slots:
         QTest::newRow("point first") << u".5"_qs << Number(0.5);
         QTest::newRow("comma ends the number") << u"12,5"_qs << Number(12);
         QTest::newRow("second number ignored") << u"80 0"_qs << Number(80);
-        QTest::newRow("full-width digits are no number") << u"５０"_qs << Number();
+        // What a Chinese input method types: full-width digits, sign and point, and its space.
+        QTest::newRow("full-width digits") << u"５０"_qs << Number(50);
+        QTest::newRow("full-width sign and point") << u"－１２．５"_qs << Number(-12.5);
+        QTest::newRow("ideographic spaces around") << u"\u3000８００\u3000"_qs << Number(800);
+        QTest::newRow("full-width text") << u"ａｂｃ"_qs << Number();
     }
 
     void leading_number_of_the_count_answer()

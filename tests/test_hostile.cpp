@@ -119,7 +119,7 @@ private slots:
             return QTest::newRow(name) << Shape::File << bytes;
         };
         const auto malformed = [&](const char *name, const QByteArray &bytes, const QString &shown) {
-            file(name, bytes) << shown << Quiet << Malformed << Malformed << Malformed;
+            file(name, bytes) << shown << Malformed << Malformed << Malformed << Malformed;
         };
         const auto tooFew = [&](const char *name, const QByteArray &bytes, const QString &shown) {
             file(name, bytes) << shown << Quiet << TooFew << TooFew << TooFew;
@@ -166,8 +166,8 @@ private slots:
         const auto special = [](const char *name, Shape shape, const QString &read, const QString &charts) {
             QTest::newRow(name) << shape << QByteArray() << QString() << read << charts << charts << charts;
         };
-        special("a directory", Shape::Directory, Quiet, CannotOpen);
-        special("a named pipe", Shape::Pipe, Quiet, CannotOpen);
+        special("a directory", Shape::Directory, CannotOpen, CannotOpen);
+        special("a named pipe", Shape::Pipe, CannotOpen, CannotOpen);
         special("a symlink loop", Shape::SymlinkLoop, NotFound, NotFound);
         special("a dangling symlink", Shape::DanglingSymlink, NotFound, NotFound);
     }

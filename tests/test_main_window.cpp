@@ -1,12 +1,19 @@
 // The window as a person meets it: its controls, the file chooser composing fn, the double
 // clicks, the exit buttons and a drawing that outlives hiding and resizing.
 
+#include "DrivenWindow.h"
 #include "Form1.h"
+#include "Messages.h"
 #include "WindowFixture.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QRegularExpression>
+#include <QToolTip>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -399,13 +406,13 @@ private slots:
         text1->setText(u"MISSING.DAT"_qs);
         QTest::mouseClick(control(form, "Command3"), Qt::LeftButton);
         QTRY_VERIFY(!label2->isVisible());
-        // The whole line is there to read, in the chart's grid colour, where the label was.
+        // The whole line is there to read, in the messages' ink, where the label was.
         const QImage seen = form.grab().toImage();
         const qreal ratio = seen.devicePixelRatio();
         int messagePixels = 0;
         for (int y = 8; y < 25; ++y)
             for (int x = 16; x < 200; ++x)
-                messagePixels += colorsAreClose(seen.pixelColor(QPoint(x, y) * ratio), QColor(0, 100, 100), 40);
+                messagePixels += colorsAreClose(seen.pixelColor(QPoint(x, y) * ratio), QColor(18, 0, 0), 40);
         QVERIFY(messagePixels > 30);
         QTest::mouseDClick(&form, Qt::LeftButton, {}, QPoint(300, 15));
         QTRY_VERIFY(label2->isVisible());
@@ -470,10 +477,10 @@ private slots:
                 texts << button->text();
             texts << widget->toolTip();
         }
+        // The count dialog's words, and every message of the program's table: a new message
+        // cannot escape this check.
         texts << u"生成多少个数据？限于窗口的大小会限制作图空间，请别超过800个。设定"_qs
-              << u"数据个数太多名为的文件没找到的文件是个坏文件磁盘已经写满文件已刷新"_qs
-              << u"的文件无法打开的文件数据有误数据个数太少，无法作图数据全部相同，无法作图"_qs
-              << u"数据之和为零，无法作饼图窗口太小，无法作饼图的文件无法写入请输入一个数"_qs;
+              << Messages::all(u"/数据/A.DAT"_qs);
         QString missing;
         for (const QString &text : texts)
             for (char32_t c : text.toUcs4())
@@ -504,6 +511,131 @@ private slots:
         const QImage after = form.grab().toImage();
         QVERIFY(colorsAreClose(after.pixelColor(inside), QColor(0, 0, 255)));
         QCOMPARE(after.pixelColor(QPoint(700, 100) * form.devicePixelRatioF()), QColor(Qt::white));
+    }
+
+    // The window may grow, not shrink below its starting size; the controls keep their distance
+    // to the bottom edge, and the description stays at the top.
+    void a_taller_window_moves_the_controls_down_and_gives_the_charts_room()
+    {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.minimumSize(), QSize(605, 446));
+        QMap<QString, QRect> before;
+        for (QWidget *child : form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!child->objectName().isEmpty())
+                before.insert(child->objectName(), child->geometry());
+        QCOMPARE(before.size(), 18);
+
+        form.resize(900, 646);
+        QTRY_COMPARE(form.size(), QSize(900, 646));
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const int down = it.key() == u"Label2" ? 0 : 200;
+            QCOMPARE(control(form, qPrintable(it.key()))->geometry(), it.value().translated(0, down));
+        }
+
+        form.resize(100, 100); // held at the minimum
+        QTRY_COMPARE(form.size(), QSize(605, 446));
+        QCOMPARE(control(form, "Command9")->geometry(), before.value(u"Command9"_qs));
+    }
+
+    // With no file named, every data and chart button says so instead of doing nothing.
+    void the_buttons_ask_for_a_file_name_first_data()
+    {
+        QTest::addColumn<QString>("button");
+        for (const char *button : {"Command1", "Command2", "Command3", "Command5", "Command6", "Command8"})
+            QTest::newRow(button) << QString::fromLatin1(button);
+    }
+    void the_buttons_ask_for_a_file_name_first()
+    {
+        QFETCH(QString, button);
+        QTemporaryDir dir;
+        DrivenWindow window(dir.path());
+        QCOMPARE(window.form.formState().fn, QString());
+        DialogAnswerer answers; // generate says so before it asks: no dialog at all
+        window.click(button);
+        QCOMPARE(answers.unexpected, 0);
+        QCOMPARE(window.form.surface().image(), window.printed({u"请先指定文件名"_qs}));
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    // Hovering a chart names the value under the pointer, from the file, not from Values.
+    void hovering_a_chart_reads_out_the_value_under_the_pointer_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QPoint>("at"); // logical pixels
+        QTest::addColumn<QString>("readOut");
+
+        // Four values 100, -50, 25, 125 at the starting size: the band 500..3845 twips covers
+        // -50..125, the zero line at y 500 + 3345 x 125 / 175 = 2889 twips (192.6 px). Each bar's
+        // column is 8621.25 / 4 = 2155 twips (143.7 px) wide, from x 200 (13.3 px).
+        QTest::newRow("bar 1") << u"Command3"_qs << QPoint(13 + 130, 150) << u"第 1 个数据：100"_qs;
+        QTest::newRow("bar 2") << u"Command3"_qs << QPoint(13 + 143 + 130, 200) << u"第 2 个数据：-50"_qs;
+        QTest::newRow("bar 4") << u"Command3"_qs << QPoint(13 + 3 * 144 + 100, 100) << u"第 4 个数据：125"_qs;
+        QTest::newRow("beside the bars") << u"Command3"_qs << QPoint(5, 150) << QString();
+        QTest::newRow("below the band") << u"Command3"_qs << QPoint(100, 262) << QString();
+        // The curve's points stand 8621.25 / 3 twips (191.6 px) apart from x 13.3 px.
+        QTest::newRow("point 1") << u"Command5"_qs << QPoint(20, 150) << u"第 1 个数据：100"_qs;
+        QTest::newRow("point 3") << u"Command5"_qs << QPoint(13 + 2 * 192 - 50, 150) << u"第 3 个数据：25"_qs;
+        // The pie: centre cx = 3345 / 2 = 1672.5 twips (111.5 px), cy = 4310.625 - 2200 =
+        // 2110.6 twips (140.7 px), r = 1473 twips (98 px). Slice 1 (100 of 300) runs from
+        // angle 0 to 120 degrees, counter-clockwise as seen; slice 4 (125) is the last.
+        QTest::newRow("slice 1") << u"Command6"_qs << QPoint(111 + 40, 140 - 40) << u"第 1 个数据：100（占 33.3%）"_qs;
+        QTest::newRow("slice 2") << u"Command6"_qs << QPoint(111 - 50, 140 - 10) << u"第 2 个数据：-50（占 16.7%）"_qs;
+        QTest::newRow("slice 4") << u"Command6"_qs << QPoint(111 + 50, 140 + 20) << u"第 4 个数据：125（占 41.7%）"_qs;
+        QTest::newRow("outside the circle") << u"Command6"_qs << QPoint(111 + 95, 140 + 60) << QString();
+    }
+    void hovering_a_chart_reads_out_the_value_under_the_pointer()
+    {
+        QFETCH(QString, button);
+        QFETCH(QPoint, at);
+        QFETCH(QString, readOut);
+
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"R.DAT"_qs), "4,100,-50,25,125\r\n");
+        DrivenWindow window(dir.path());
+        window.name(u"R.DAT"_qs);
+        window.click(button);
+        const QImage drawn = window.form.surface().image();
+
+        QHelpEvent hover(QEvent::ToolTip, at, window.form.mapToGlobal(at));
+        QApplication::sendEvent(&window.form, &hover);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), readOut);
+        QCOMPARE(window.form.readOut(at), readOut);
+        QCOMPARE(window.form.surface().image(), drawn); // nothing drawn on the chart
+
+        // Cleared, the window has no chart to read out.
+        QTest::mouseDClick(&window.form, Qt::LeftButton, {}, QPoint(300, 200));
+        QCOMPARE(window.form.readOut(at), QString());
+    }
+
+    // The lesson cannot drift back into other files: every handler of the event table is
+    // defined in Velstrand.cpp, and in no other file of the window.
+    void velstrand_holds_every_handler_of_the_event_table()
+    {
+        const QDir windowSources(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../main_window"_qs));
+        auto read = [&](const QString &name) {
+            QFile file(windowSources.filePath(name));
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        const QString header = read(u"Form1.h"_qs);
+        QStringList handlers;
+        const QRegularExpression declared(u"\\b((?:Command\\d|Text\\d|Drive\\d|Dir\\d|Combo\\d|File\\d|Form)_[A-Za-z]+)\\("_qs);
+        for (auto match = declared.globalMatch(header); match.hasNext();)
+            handlers << match.next().captured(1);
+        QVERIFY2(handlers.size() >= 17, qPrintable(handlers.join(u' ')));
+
+        const QString lesson = read(u"Velstrand.cpp"_qs);
+        for (const QString &handler : handlers)
+            QVERIFY2(lesson.contains(u"Form1::"_qs + handler + u'('), qPrintable(handler));
+        for (const QString &other : windowSources.entryList({u"*.cpp"_qs}, QDir::Files)) {
+            if (other == u"Velstrand.cpp")
+                continue;
+            const QString code = read(other);
+            for (const QString &handler : handlers)
+                QVERIFY2(!code.contains(u"Form1::"_qs + handler + u'('),
+                         qPrintable(handler + u" is defined in "_qs + other));
+        }
     }
 };
 

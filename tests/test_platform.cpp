@@ -42,6 +42,36 @@ class TestPlatform : public QObject
     Q_OBJECT
 
 private slots:
+    // A button's caption breaks between its words, and inside a word only when that word alone
+    // is too wide; the lines together are the caption exactly.
+    void button_captions_break_between_words_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<int>("widthInCharacters");
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::newRow("generate") << QStringList{u"生成"_qs, u"数据文件"_qs} << 4
+                                  << QStringList{u"生成"_qs, u"数据文件"_qs};
+        QTest::newRow("read source") << QStringList{u"读源"_qs, u"程序"_qs} << 3
+                                     << QStringList{u"读源"_qs, u"程序"_qs};
+        QTest::newRow("one line when it fits") << QStringList{u"读源"_qs, u"程序"_qs} << 4
+                                               << QStringList{u"读源程序"_qs};
+        QTest::newRow("a word too wide breaks inside") << QStringList{u"作"_qs, u"数据文件图"_qs} << 3
+                                                       << QStringList{u"作"_qs, u"数据文"_qs, u"件图"_qs};
+    }
+    void button_captions_break_between_words()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(int, widthInCharacters);
+        QFETCH(QStringList, lines);
+
+        const QFontMetrics metrics(QApplication::font());
+        const int width = metrics.horizontalAdvance(QString(widthInCharacters, u'中'));
+        const QStringList got = WrappingButton::captionLines(words, metrics, width);
+        QCOMPARE(got, lines);
+        QCOMPARE(WrappingButton(words, nullptr).text(), words.join(QString()));
+    }
+
     void each_operation_lands_on_its_twip_coordinates_data()
     {
         using Draw = std::function<void(ImageSurface &)>;
@@ -148,29 +178,67 @@ private slots:
         QCOMPARE(canvas.surface.currentY(), 3000.0);
     }
 
-    void printed_text_starts_at_the_current_position_and_moves_to_the_next_line()
+    // Messages read on any ground: one dark ink on a white ground of their own, line under line
+    // from the top left whatever was drawn or which colour was set, wrapped at the width given.
+    void messages_are_printed_legibly_line_under_line()
     {
         Canvas canvas;
-        canvas.surface.setForeColor(Blue);
+        canvas.surface.filledBox(0, 0, 9000, 6000, Rgb{0, 128, 64}); // a chart ground
+        canvas.surface.setForeColor(Rgb{0, 40, 40});
+        canvas.surface.line(4000, 3000, 5000, 3500); // the current position is left elsewhere
         canvas.surface.printText({u"名为"_qs, u"/x"_qs, u"的文件没找到"_qs});
         const double lineHeight = canvas.surface.currentY();
         QVERIFY(lineHeight > 150 && lineHeight < 450); // about one 12-pixel line, in twips
         QCOMPARE(canvas.surface.currentX(), 0.0);
 
-        // The text lies in the first line, in ForeColor, and nowhere below it.
-        auto bluePixelsIn = [&](double top, double bottom) {
-            int count = 0;
+        auto inkPixelsIn = [&](double top, double bottom) {
+            int ink = 0;
             for (double y = top; y < bottom; y += 15)
                 for (double x = 0; x < 3000; x += 15)
-                    count += colorsAreClose(canvas.surface.colourAt(x, y), QColor(0, 0, 255), 90);
-            return count;
+                    ink += colorsAreClose(canvas.surface.colourAt(x, y), QColor(18, 0, 0), 60);
+            return ink;
         };
-        QVERIFY(bluePixelsIn(0, lineHeight) > 20);
-        QCOMPARE(bluePixelsIn(lineHeight, 2 * lineHeight), 0);
+        QVERIFY(inkPixelsIn(0, lineHeight) > 20);
+        QVERIFY(colorsAreClose(canvas.surface.colourAt(15, lineHeight - 15), Qt::white, 0)); // the ground
+        QCOMPARE(inkPixelsIn(lineHeight, 2 * lineHeight), 0);
+        QVERIFY(colorsAreClose(canvas.surface.colourAt(15, lineHeight + 15), QColor(0, 128, 64), 0));
 
         canvas.surface.printText(u"第二行"_qs);
         QCOMPARE(canvas.surface.currentY(), 2 * lineHeight);
-        QVERIFY(bluePixelsIn(lineHeight, 2 * lineHeight) > 10);
+        QVERIFY(inkPixelsIn(lineHeight, 2 * lineHeight) > 10);
+        QCOMPARE(canvas.surface.foreColor(), (Rgb{0, 40, 40})); // a message sets no colour
+    }
+
+    void a_long_message_wraps_and_the_oldest_line_gives_way()
+    {
+        Canvas canvas;
+        const QColor green(0, 128, 64);
+        canvas.surface.filledBox(0, 0, 9000, 6000, Rgb{0, 128, 64});
+        canvas.surface.printText(u"宽宽宽宽宽宽"_qs); // about 72 pixels of white ground
+        const double lineHeight = canvas.surface.currentY();
+        const double inWideGround = 60 * 15, y0 = lineHeight / 2;
+        QVERIFY(!colorsAreClose(canvas.surface.colourAt(inWideGround, y0), green, 0));
+
+        // Four lines fit above the bottom; the fifth line pushes the first out.
+        canvas.surface.setMessageArea(1500, 4 * lineHeight + 1);
+        canvas.surface.printText(QString(12, u'长')); // wider than 100 pixels: two lines
+        QCOMPARE(canvas.surface.currentY(), 3 * lineHeight);
+        canvas.surface.printText(u"二"_qs);
+        QCOMPARE(canvas.surface.currentY(), 4 * lineHeight);
+        canvas.surface.printText(u"三"_qs);
+        QCOMPARE(canvas.surface.currentY(), 4 * lineHeight); // never below the bottom
+
+        // The first line is gone: its place holds the wrapped line's first half, and the last
+        // line "三"'s short ground has the chart back beside it.
+        for (double x = 1515; x < 9000; x += 300) // nothing beyond the width
+            QCOMPARE(canvas.surface.colourAt(x, y0), green);
+        for (double y = 4 * lineHeight + 15; y < 6000; y += 300) // nothing below the bottom
+            QCOMPARE(canvas.surface.colourAt(15, y), green);
+        QCOMPARE(canvas.surface.colourAt(inWideGround, 3 * lineHeight + y0), green);
+
+        canvas.surface.clear();
+        canvas.surface.printText(u"一"_qs);
+        QCOMPARE(canvas.surface.currentY(), lineHeight); // at the top again after a clear
     }
 
     void fore_color_carries_over_until_set_again()

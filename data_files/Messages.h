@@ -1,0 +1,50 @@
+#pragma once
+
+#include "DataFile.h"
+
+#include <QString>
+#include <QStringList>
+
+// Every message the program prints, in one place, and which message each failure of a read or a
+// write brings. The window, the data-file actions, the charts and the command line all take
+// their words from here, so the same failure is always told in the same words.
+namespace Messages {
+
+// The count is above the largest the program accepts.
+QString tooMany();
+// The count dialog's answer does not start with a number.
+QString notANumber();
+
+// About the file named by `path`.
+QString notFound(const QString &path);
+QString cannotOpen(const QString &path);
+QString badFile(const QString &path);
+QString malformed(const QString &path);
+QString cannotWrite(const QString &path);
+QString diskFull();
+
+// Charts that cannot be drawn.
+QString tooFew();
+QString allEqual();
+QString zeroSum();
+QString windowTooSmall();
+QString outOfMemory();
+
+// The text view.
+QString fileRefreshed();
+QString nothingNew();
+QString sourceCannotBeWrittenBack();
+QString noFileNamed();
+
+// What a chart's read of the data file says when it fails; empty for a read that succeeded.
+QString forChartRead(ReadStatus status, const QString &path);
+// What the text view's read says. It shows what it read even from a broken file, so that the
+// student can mend the file and write it back, and says what is wrong with it.
+QString forTextViewRead(ReadStatus status, const QString &path);
+// What a failed write says; empty for a write that succeeded.
+QString forWrite(WriteStatus status, const QString &path);
+
+// Every message, those about a file naming `path`: for checks that each one can be shown.
+QStringList all(const QString &path);
+
+} // namespace Messages

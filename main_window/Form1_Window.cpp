@@ -1,0 +1,281 @@
+// The window's construction: where each control sits, its text, tooltip and colours, the
+// window's font, the focus order, painting the drawing from its backing image, and the read-out
+// of the value under the pointer. The handlers are in Velstrand.cpp.
+
+#include "Form1.h"
+
+#include "DataFile.h"
+#include "WindowLayout.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHelpEvent>
+#include <QIcon>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+
+// Labels are opaque and white, as the window is, so a chart never shows through them.
+QLabel *makeLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    label->setPalette(palette);
+    return label;
+}
+
+// Editable from birth, so that its line edit follows it in the focus chain; made editable
+// later, the line edit would land at the chain's end and Tab would skip past it.
+QComboBox *makeEditableCombo(QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setEditable(true);
+    return combo;
+}
+
+QFont windowFont()
+{
+    QFont font;
+    font.setFamilies({u"WenQuanYi Micro Hei"_qs, u"Noto Sans CJK SC"_qs, u"Noto Sans SC"_qs,
+                      u"WenQuanYi Zen Hei"_qs, u"Droid Sans Fallback"_qs});
+    font.setPixelSize(WindowLayout::FontPixelSize);
+    return font;
+}
+
+} // namespace
+
+Form1::Form1(QWidget *parent)
+    : QWidget(parent),
+      m_surface([this] { return QSizeF(frameGeometry().size()); }),
+      m_programDirectory(QCoreApplication::applicationDirPath()),
+      Label2(makeLabel(u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_qs, this)),
+      Label1(makeLabel(u"指定文件名："_qs, this)),
+      Text1(new QLineEdit(this)),
+      Command4(new WrappingButton({u"退出"_qs}, this)),
+      Command1(new WrappingButton({u"生成"_qs, u"数据文件"_qs}, this)),
+      Command2(new WrappingButton({u"读取"_qs, u"数据文件"_qs}, this)),
+      Text2(new TextView(this)),
+      Command8(new WrappingButton({u"修改"_qs, u"所显示的"_qs, u"文本"_qs, u"再写  回"_qs}, this)),
+      Label3(makeLabel(u"扩展名："_qs, this)),
+      Combo1(makeEditableCombo(this)),
+      File1(new FileList(this)),
+      Command3(new WrappingButton({u"数据文件"_qs, u"作直方图"_qs}, this)),
+      Drive1(new DriveList(this)),
+      Dir1(new DirList(this)),
+      Command7(new WrappingButton({u"读源"_qs, u"程序"_qs}, this)),
+      Command5(new WrappingButton({u"数据文件"_qs, u"作曲线图"_qs}, this)),
+      Command6(new WrappingButton({u"数据文件"_qs, u"作饼图"_qs}, this)),
+      Command9(new WrappingButton({u"退出"_qs}, this))
+{
+    using namespace WindowLayout;
+
+    setObjectName(u"Form1"_qs);
+    setWindowTitle(u"Quorvane"_qs);
+    setWindowIcon(QIcon(u":/quorvane.png"_qs));
+    setFont(windowFont());
+    m_surface.setFont(font());
+    setAutoFillBackground(false);
+    setGeometry(pixelRect({ScreenLeft, ScreenTop, ClientWidth, ClientHeight}));
+    setMinimumSize(size()); // smaller, the charts would run under the controls
+
+    Label2->setObjectName(u"Label2"_qs);
+    QPalette brown = Label2->palette();
+    brown.setColor(QPalette::WindowText, DescriptionColour);
+    Label2->setPalette(brown);
+
+    const std::pair<QWidget *, const char *> names[] = {
+        {Label1, "Label1"},     {Text1, "Text1"},       {Command4, "Command4"}, {Command1, "Command1"},
+        {Command2, "Command2"}, {Text2, "Text2"},       {Command8, "Command8"}, {Label3, "Label3"},
+        {Combo1, "Combo1"},     {File1, "File1"},       {Command3, "Command3"}, {Drive1, "Drive1"},
+        {Dir1, "Dir1"},         {Command7, "Command7"}, {Command5, "Command5"}, {Command6, "Command6"},
+        {Command9, "Command9"}};
+    for (const auto &[control, name] : names)
+        control->setObjectName(QString::fromLatin1(name));
+    placeControls();
+
+    Text1->setToolTip(u"一定要从文件列表中选定或起一个新的.DAT名字"_qs);
+    Text2->setToolTip(u"双击这里或窗体将清除文本内容"_qs);
+    Command8->setToolTip(u"请先改动右边框中的文件内容"_qs);
+    Combo1->setToolTip(u"下拉选择改变扩展名"_qs);
+
+    Combo1->setInsertPolicy(QComboBox::NoInsert); // typing a pattern adds nothing to the list
+    Combo1->addItems({u"*.dat"_qs, u"*.*"_qs});
+    Combo1->setCurrentIndex(1); // "*.*", as File1 starts
+
+    // The focus order of the design; labels hold places in it but never take the focus.
+    QWidget *const focusOrder[] = {Dir1,     Drive1,   File1,    Text1,    Command1, Command2,
+                                   Command3, Command4, Text2,    Command5, Command6, Command7,
+                                   Combo1,   Command8, Command9};
+    for (size_t i = 0; i + 1 < std::size(focusOrder); ++i)
+        setTabOrder(focusOrder[i], focusOrder[i + 1]);
+
+    connectEvents();
+    setUpSourceMenu();
+    m_surface.onChanged = [this] {
+        update();
+        if (!m_labelCheckQueued) {
+            m_labelCheckQueued = true;
+            QMetaObject::invokeMethod(this, &Form1::keepMessagesReadable, Qt::QueuedConnection);
+        }
+    };
+
+    // Start in the process's current directory, on the drive that holds it.
+    Drive1->showDriveOf(QDir::currentPath());
+    Dir1->setPath(QDir::currentPath());
+    Dir1->setFocus();
+}
+
+// Every control at its place of the design, measured from the top of the window; those below the
+// chart band keep their distance to the bottom edge instead, so a taller window gives the charts
+// more room and no chart runs under the controls.
+void Form1::placeControls()
+{
+    using namespace WindowLayout;
+    const int grownBy = std::max(0, height() - pixels(ClientHeight));
+    Label2->setGeometry(pixelRect(WindowLayout::Label2));
+    const std::pair<QWidget *, TwipRect> lower[] = {
+        {Label1, WindowLayout::Label1},     {Text1, WindowLayout::Text1},
+        {Command4, WindowLayout::Command4}, {Command1, WindowLayout::Command1},
+        {Command2, WindowLayout::Command2}, {Text2, WindowLayout::Text2},
+        {Command8, WindowLayout::Command8}, {Label3, WindowLayout::Label3},
+        {Combo1, WindowLayout::Combo1},     {File1, WindowLayout::File1},
+        {Command3, WindowLayout::Command3}, {Drive1, WindowLayout::Drive1},
+        {Dir1, WindowLayout::Dir1},         {Command7, WindowLayout::Command7},
+        {Command5, WindowLayout::Command5}, {Command6, WindowLayout::Command6},
+        {Command9, WindowLayout::Command9}};
+    for (const auto &[control, where] : lower)
+        control->setGeometry(pixelRect(where).translated(0, grownBy));
+    // Messages stop above the controls; the oldest gives way to a new one.
+    m_surface.setMessageArea(width() * ImageSurface::TwipsPerPixel,
+                             (pixels(ControlsTop) + grownBy) * ImageSurface::TwipsPerPixel);
+}
+
+// Text2's context menu also lists the program's source files: choosing one shows it.
+void Form1::setUpSourceMenu()
+{
+    Text2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Text2, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        QMenu *menu = Text2->createStandardContextMenu(at);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addSeparator();
+        QMenu *sources = menu->addMenu(u"源程序文件"_qs);
+        for (const QString &name : sourceFileNames())
+            connect(sources->addAction(name), &QAction::triggered, this,
+                    [this, name] { showSourceFile(name); });
+        menu->popup(Text2->mapToGlobal(at));
+    });
+}
+
+QStringList Form1::sourceFileNames()
+{
+    // Given by the build, which also puts these files beside the program.
+    return QString::fromUtf8(QUORVANE_SOURCE_FILES).split(u';', Qt::SkipEmptyParts);
+}
+
+bool Form1::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = childAt(help->pos()) ? QString() : readOut(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void Form1::remember(const ScaledChart &chart)
+{
+    m_chartShown = {};
+    m_chartShown.kind = chart.kind == ChartKind::Histogram ? ShownChart::Histogram : ShownChart::Curve;
+    m_chartShown.frame = chart.frame;
+    m_chartShown.step = chart.step;
+    m_chartShown.values = chart.values;
+}
+
+void Form1::remember(const PieChart &pie)
+{
+    m_chartShown = {};
+    m_chartShown.kind = ShownChart::Pie;
+    m_chartShown.pie = pie.layout;
+    m_chartShown.angles.assign(pie.angles.begin(), pie.angles.end());
+    m_chartShown.total = pie.total;
+    m_chartShown.values = pie.values;
+}
+
+// "第 i 个数据：v" for the value under the pointer, and its share for a slice; empty when the
+// pointer is on no value. Nothing is drawn on the chart itself.
+QString Form1::readOut(QPoint position) const
+{
+    const double x = position.x() * ImageSurface::TwipsPerPixel;
+    const double y = position.y() * ImageSurface::TwipsPerPixel;
+    const ShownChart &chart = m_chartShown;
+    const int n = int(chart.values.size());
+    int i = 0;
+    switch (chart.kind) {
+    case ShownChart::None:
+        return {};
+    case ShownChart::Histogram:
+        i = barAt(chart.frame, chart.step, n, x, y);
+        break;
+    case ShownChart::Curve:
+        i = curvePointAt(chart.frame, chart.step, n, x, y);
+        break;
+    case ShownChart::Pie:
+        i = sliceAt(chart.pie, chart.angles, x, y);
+        break;
+    }
+    if (i < 1)
+        return {};
+    const float value = chart.values[size_t(i - 1)];
+    QString text = u"第 %1 个数据：%2"_qs.arg(i).arg(valueText(value));
+    if (chart.kind == ShownChart::Pie)
+        text += u"（占 %1%）"_qs.arg(QString::number(std::abs(value) / chart.total * 100, 'f', 1));
+    return text;
+}
+
+void Form1::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Only the bare window: a double click on a label reaches the window too, but is no
+    // double click on the window.
+    if (!childAt(event->position().toPoint()))
+        Form_DblClick();
+}
+
+// Messages are printed from the top left, where the description label lies; the label would
+// hide the lower half of every line. So the label steps aside while anything is drawn under
+// it, and comes back once the window is cleared. Looked at once the current event is done
+// (an action draws many times), and also while the count dialog asks again.
+void Form1::keepMessagesReadable()
+{
+    m_labelCheckQueued = false;
+    Label2->setVisible(m_surface.isBlank(Label2->geometry()));
+}
+
+void Form1::paintEvent(QPaintEvent *event)
+{
+    if (m_surface.image().devicePixelRatio() != devicePixelRatioF())
+        m_surface.ensureSize(size(), devicePixelRatioF()); // moved to a screen of another density
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    painter.drawImage(dirty, m_surface.image(),
+                      QRectF(QPointF(dirty.topLeft()) * m_surface.image().devicePixelRatio(),
+                             QSizeF(dirty.size()) * m_surface.image().devicePixelRatio()));
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    m_surface.ensureSize(size(), devicePixelRatioF());
+    placeControls();
+    QWidget::resizeEvent(event);
+}

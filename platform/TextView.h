@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QTimer>
+
+// The text box on the right of the window (Text2): it shows a data file as one line that the
+// student may edit and write back, or the program's own source, which is only for reading.
+//
+// It knows what counts as new text: what the student typed, pasted or emptied by hand, and what
+// a read put there, may be written back; a status message, a view the program emptied, or source
+// may not, so a second write-back cannot replace the data with the message or with nothing.
+// The program speaks of CR LF line ends, as the data files have them; the box keeps bare line
+// feeds inside.
+class TextView : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    // The character code of the Enter key, as the key-press handler receives it.
+    static constexpr int EnterKey = 13;
+
+    explicit TextView(QWidget *parent);
+
+    // Shows text that can be edited; `isNew` tells whether writing it back is meaningful.
+    void showData(const QString &text, bool isNew);
+    // Shows a message that stays for `milliseconds`, then the view empties. A key pressed
+    // meanwhile empties it at once and then goes into the view as usual.
+    void showBriefly(const QString &message, int milliseconds);
+    // Shows source: read-only, in a monospace font, each line whole with a scroll bar to reach
+    // its end instead of wrapping inside words.
+    void showSource(const QString &text);
+
+    bool showsSource() const { return m_showsSource; }
+    bool isNew() const { return m_isNew; }
+    QString text() const; // with CR LF line ends
+
+signals:
+    // Every key that types a character, Enter included, with its character code. A handler
+    // sets `taken` when it has dealt with the key itself; otherwise the key is ordinary editing.
+    void keyPressed(int keyAscii, bool &taken);
+    void doubleClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void setShown(const QString &text);
+    void setSourceLook(bool source);
+
+    QFont m_dataFont;
+    QTimer m_briefly;
+    bool m_isNew = false;
+    bool m_settingText = false;
+    bool m_showsSource = false;
+};
