@@ -115,7 +115,12 @@ for page in "$root/usr/share/man/man1/quorvane.1.gz" "$root/usr/share/man/zh_CN/
     grep -qF -- "$term" <<<"$text" || xd_fail "$name does not mention $term"
   done
 done
-echo "manual pages: English and zh_CN format cleanly and document the command line"
+# man finds them where the package puts them: `man quorvane`, and the Chinese one for zh_CN.
+[ "$(MANPATH=$root/usr/share/man man -w quorvane)" = "$root/usr/share/man/man1/quorvane.1.gz" ] \
+  || xd_fail "man quorvane does not find the English page"
+[ "$(MANPATH=$root/usr/share/man man -L zh_CN -w quorvane)" = "$root/usr/share/man/zh_CN/man1/quorvane.1.gz" ] \
+  || xd_fail "man -L zh_CN quorvane does not find the Chinese page"
+echo "manual pages: English and zh_CN format cleanly, document the command line, man finds them"
 
 # --- The unpacked program -----------------------------------------------------------------
 program=$root/usr/bin/quorvane
