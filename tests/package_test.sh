@@ -128,19 +128,19 @@ data=$XD_WORK/data
 mkdir -p "$data"
 printf '5\r\n3\r\n-7\r\n12\r\n0\r\n5\r\n' >"$data/A.DAT"
 
-# A chart drawn from the command line, with no display at all. The guard goes once the
-# command line is in: a program without it opens its window, hence the offscreen platform and
-# the time limit.
-if QT_QPA_PLATFORM=offscreen timeout 5 "$program" --help 2>&1 | grep -q -- --chart; then
+# A chart drawn from the command line, with no display at all.
+chart_from_the_command_line() {
   (cd "$data" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
      "$program" --chart histogram A.DAT A.png) >"$XD_WORK/chart.log" 2>&1 \
     || xd_fail "quorvane --chart histogram failed: $(cat "$XD_WORK/chart.log")"
   [ "$(identify -format '%m %wx%h' "$data/A.png")" = "PNG 605x446" ] \
     || xd_fail "quorvane --chart wrote $(identify -format '%m %wx%h' "$data/A.png" 2>&1)"
   echo "command line: --chart histogram wrote a 605x446 PNG"
-else
-  echo "command line: skipped, this quorvane has no --chart yet"
-fi
+}
+# Until the command line is in, a program without it opens its window on --help: hence the
+# offscreen platform and the time limit of this guard, which goes with them.
+help=$(QT_QPA_PLATFORM=offscreen timeout 5 "$program" --help 2>&1)
+if [[ "$help" == *--chart* ]]; then chart_from_the_command_line; else echo "command line: skipped, no --chart yet"; fi
 
 # Started as the desktop menu starts it: the Exec line's command found on the PATH. Its source
 # viewer reads the package's own copy beside the program.
