@@ -91,6 +91,9 @@ desktop=$root/usr/share/applications/$APP_ID.desktop
 appstreamcli validate --no-net "$metainfo" >"$XD_WORK/appstream.log" 2>&1 \
   || xd_fail "appstreamcli validate: $(cat "$XD_WORK/appstream.log")"
 grep -q "<id>$APP_ID</id>" "$metainfo" || xd_fail "the metainfo's id is not $APP_ID"
+# The tree as software centres read it: the metainfo's launchable is the package's desktop entry.
+appstreamcli validate-tree --no-net "$root" >"$XD_WORK/appstream-tree.log" 2>&1 \
+  || xd_fail "appstreamcli validate-tree: $(cat "$XD_WORK/appstream-tree.log")"
 grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainfo" \
   || xd_fail "the metainfo does not launch $APP_ID.desktop"
 desktop-file-validate "$desktop" || xd_fail "the desktop entry does not validate"
