@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 # Both install missing Debian packages first (tools/setup), then configure and build.
 
-.PHONY: run test build setup asan fuzz clean
+.PHONY: run test build setup deb asan fuzz clean
 
 setup:
 	@bash tools/setup
@@ -16,6 +16,15 @@ run: build
 	  exit 1; \
 	fi
 	@./build/quorvane
+
+# The Debian package for a classroom, from the default build: quorvane_<version>_<arch>.deb
+# here, to copy to each machine and install there with `sudo apt install ./quorvane_*.deb`.
+deb: build
+	@rm -f quorvane_*.deb
+	@cpack --config build/CPackConfig.cmake -B build/package >build/package.log 2>&1 \
+	  || { cat build/package.log; exit 1; }
+	@mv build/package/quorvane_*.deb .
+	@ls quorvane_*.deb
 
 asan: setup
 	@cmake --preset asan >/dev/null
@@ -50,4 +59,4 @@ test: build
 	@$(MAKE) --no-print-directory fuzz
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz quorvane_*.deb

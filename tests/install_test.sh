@@ -13,14 +13,14 @@ prefix=$XD_WORK/prefix
 cmake --install "$build" --prefix "$prefix" >"$XD_WORK/install.log" 2>&1 \
   || xd_fail "cmake --install failed: $(tail -n 5 "$XD_WORK/install.log")"
 
-for file in bin/quorvane bin/Velstrand.cpp share/applications/quorvane.desktop \
+for file in bin/quorvane bin/Velstrand.cpp share/applications/org.quorvane.Quorvane.desktop \
             share/icons/hicolor/scalable/apps/quorvane.svg; do
   [ -f "$prefix/$file" ] || xd_fail "the installation lacks $file"
 done
 [ -x "$prefix/bin/quorvane" ] || xd_fail "bin/quorvane is not executable"
-desktop-file-validate "$prefix/share/applications/quorvane.desktop" \
+desktop-file-validate "$prefix/share/applications/org.quorvane.Quorvane.desktop" \
   || xd_fail "the desktop entry does not validate"
-grep -q '^Name\[zh_CN\]=' "$prefix/share/applications/quorvane.desktop" \
+grep -q '^Name\[zh_CN\]=' "$prefix/share/applications/org.quorvane.Quorvane.desktop" \
   || xd_fail "the desktop entry has no Chinese name"
 echo "installed: bin/quorvane, bin/Velstrand.cpp, desktop entry, icon"
 

@@ -23,9 +23,11 @@ xd_cleanup() {
 
 xd_fail() {
   local shot="$XD_WORK/failure.png"
-  import -display "$DISPLAY" -window root "$shot" 2>/dev/null
   echo "FAIL: $*" >&2
-  echo "      screenshot of the screen at that moment: $shot" >&2
+  # A failure before the X server is up has no screen to show.
+  if [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$shot" 2>/dev/null; then
+    echo "      screenshot of the screen at that moment: $shot" >&2
+  fi
   xd_cleanup
   exit 1
 }
