@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
 #include <QTextOption>
 
 namespace {
@@ -33,13 +35,18 @@ TextView::TextView(QWidget *parent) : QPlainTextEdit(parent)
         if (!m_settingText)
             m_isNew = true; // typed, pasted or emptied by hand
     });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextView::stepOverBreakPoint);
 }
 
 void TextView::setShown(const QString &text)
 {
+    QString shown = QString(text).replace(u"\r\n"_qs, u"\n"_qs);
+    if (!m_showsSource)
+        shown.replace(u","_qs, QString(u',') + BreakPoint);
     m_settingText = true;
-    setPlainText(QString(text).replace(u"\r\n"_qs, u"\n"_qs));
+    setPlainText(shown);
     m_settingText = false;
+    m_lastCursor = 0;
 }
 
 void TextView::setSourceLook(bool source)
@@ -88,7 +95,71 @@ void TextView::showSource(const QString &text)
 
 QString TextView::text() const
 {
-    return toPlainText().replace(u'\n', u"\r\n"_qs);
+    return toPlainText().remove(BreakPoint).replace(u'\n', u"\r\n"_qs);
+}
+
+QMimeData *TextView::createMimeDataFromSelection() const
+{
+    QMimeData *data = QPlainTextEdit::createMimeDataFromSelection();
+    data->setText(data->text().remove(BreakPoint));
+    return data;
+}
+
+void TextView::insertFromMimeData(const QMimeData *source)
+{
+    editByHand([&] { QPlainTextEdit::insertFromMimeData(source); });
+}
+
+// An edit of the student's, after which every comma has its break point again and no break point
+// is left without its comma, in the same undo step as the edit.
+void TextView::editByHand(const std::function<void()> &edit)
+{
+    edit();
+    keepBreakPoints();
+}
+
+void TextView::keepBreakPoints()
+{
+    if (m_showsSource)
+        return;
+    const QString shown = document()->toPlainText();
+    QList<std::pair<int, bool>> changes; // position, true to insert a break point there
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown[i] == u',' && (i + 1 == shown.size() || shown[i + 1] != BreakPoint))
+            changes.append({i + 1, true});
+        else if (shown[i] == BreakPoint && (i == 0 || shown[i - 1] != u','))
+            changes.append({i, false});
+    }
+    if (changes.isEmpty())
+        return;
+    QTextCursor cursor(document());
+    cursor.joinPreviousEditBlock();
+    for (auto change = changes.crbegin(); change != changes.crend(); ++change) {
+        cursor.setPosition(change->first);
+        if (change->second) {
+            cursor.insertText(QString(BreakPoint));
+        } else {
+            cursor.setPosition(change->first + 1, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+    }
+    cursor.endEditBlock();
+    stepOverBreakPoint();
+}
+
+// The cursor never stands between a comma and its break point: it goes on in the direction it
+// was moving, so one key moves it past what the student sees as one character.
+void TextView::stepOverBreakPoint()
+{
+    QTextCursor cursor = textCursor();
+    const int at = cursor.position();
+    if (document()->characterAt(at) == BreakPoint && document()->characterAt(at - 1) == u',') {
+        const QTextCursor::MoveMode mode = cursor.hasSelection() ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+        cursor.setPosition(at < m_lastCursor ? at - 1 : at + 1, mode);
+        setTextCursor(cursor); // raises this again, at a place that needs no step
+        return;
+    }
+    m_lastCursor = at;
 }
 
 void TextView::keyPressEvent(QKeyEvent *event)
@@ -96,7 +167,18 @@ void TextView::keyPressEvent(QKeyEvent *event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool typed = !event->text().isEmpty() && event->text().front().isPrint();
     if (!enter && !typed) {
-        QPlainTextEdit::keyPressEvent(event); // moving, selecting, copying: no character typed
+        // Moving, selecting, copying, deleting. Backspace right after a comma's break point
+        // takes the comma, which is what the student sees before the cursor.
+        QTextCursor cursor = textCursor();
+        if (event->key() == Qt::Key_Backspace && !cursor.hasSelection() && !isReadOnly()
+            && document()->characterAt(cursor.position() - 1) == BreakPoint) {
+            editByHand([&] {
+                cursor.setPosition(cursor.position() - 1);
+                cursor.deletePreviousChar();
+            });
+            return;
+        }
+        editByHand([&] { QPlainTextEdit::keyPressEvent(event); });
         return;
     }
     if (m_briefly.isActive())
@@ -104,7 +186,7 @@ void TextView::keyPressEvent(QKeyEvent *event)
     bool taken = false;
     emit keyPressed(enter ? EnterKey : int(event->text().front().unicode()), taken);
     if (!taken)
-        QPlainTextEdit::keyPressEvent(event);
+        editByHand([&] { QPlainTextEdit::keyPressEvent(event); });
 }
 
 void TextView::mouseDoubleClickEvent(QMouseEvent *)

@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <functional>
+
 // The text box on the right of the window (Text2): it shows a data file as one line that the
 // student may edit and write back, or the program's own source, which is only for reading.
 //
@@ -11,6 +13,12 @@
 // may not, so a second write-back cannot replace the data with the message or with nothing.
 // The program speaks of CR LF line ends, as the data files have them; the box keeps bare line
 // feeds inside.
+//
+// A data line of 800 numbers has no space to break at, and a line may only break between words,
+// so the box would break it inside a number ("-1|493"), and lay out the whole line anew, slowly,
+// at every key. So the data view keeps a zero-width break point after each comma: lines break
+// only there. It is the box's own: what text() returns, what is copied and what is written back
+// is the text without it, and the cursor steps over it as if it were not there.
 class TextView : public QPlainTextEdit
 {
     Q_OBJECT
@@ -42,12 +50,20 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    static constexpr QChar BreakPoint = QChar(0x200B); // zero width space
+
     void setShown(const QString &text);
     void setSourceLook(bool source);
+    void editByHand(const std::function<void()> &edit);
+    void keepBreakPoints();
+    void stepOverBreakPoint();
 
     QFont m_dataFont;
+    int m_lastCursor = 0;
     QTimer m_briefly;
     bool m_isNew = false;
     bool m_settingText = false;

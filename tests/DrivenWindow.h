@@ -5,6 +5,7 @@
 
 #include "Controls.h"
 #include "Form1.h"
+#include "TextView.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -40,7 +41,8 @@ public:
 
     // Enter in the text view, which writes it back when a file is named.
     void enter() { QTest::keyClick(text2, Qt::Key_Return); }
-    QString shown() const { return text2->toPlainText(); }
+    // What the text view shows, as the student reads and copies it, with bare line feeds.
+    QString shown() const { return text2->text().replace(u"\r\n"_qs, u"\n"_qs); }
 
     // The surface as it would look had `lines` been printed one under the other on a clear
     // surface, in the window's font and its current foreground colour.
@@ -71,7 +73,7 @@ public:
 
     Form1 form;
     QLineEdit *const text1 = form.findChild<QLineEdit *>(u"Text1"_qs);
-    QPlainTextEdit *const text2 = form.findChild<QPlainTextEdit *>(u"Text2"_qs);
+    TextView *const text2 = form.findChild<TextView *>(u"Text2"_qs);
     DirList *const dir1 = form.findChild<DirList *>(u"Dir1"_qs);
 };
 

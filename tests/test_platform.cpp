@@ -2,9 +2,13 @@
 
 #include "Controls.h"
 #include "ImageSurface.h"
+#include "TextView.h"
 #include "WindowFixture.h"
 
+#include <QClipboard>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <cmath>
 #include <numbers>
@@ -343,6 +347,126 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(bool, matches);
         QCOMPARE(matchesFilePattern(name, pattern), matches);
+    }
+
+    // ---- the text view ----
+
+    // A long data line breaks only after a comma, never inside a number, and what is read,
+    // copied and written back is the text exactly.
+    void a_data_line_breaks_only_after_commas()
+    {
+        QString line = u"800"_qs;
+        for (int i = 0; i < 800; ++i)
+            line += i % 3 == 0 ? u",-1234567.25"_qs : i % 3 == 1 ? u",1493"_qs : u",20"_qs; // each fits
+        TextView view(nullptr);
+        view.resize(177, 153);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.showData(line, true);
+        QCOMPARE(view.text(), line);
+
+        const QTextBlock block = view.document()->firstBlock();
+        QTextLayout *layout = block.layout();
+        QVERIFY(layout->lineCount() > 100);
+        const QString shown = block.text();
+        for (int i = 1; i < layout->lineCount(); ++i) {
+            const int start = layout->lineAt(i).textStart();
+            QString before = shown.left(start);
+            before.remove(QChar(0x200B));
+            QVERIFY2(before.endsWith(u','), qPrintable(u"line %1 starts inside a number"_qs.arg(i)));
+        }
+
+        view.selectAll();
+        view.copy();
+        QCOMPARE(QApplication::clipboard()->text(), line);
+    }
+
+    // Editing by hand: a typed comma is a break point too, the cursor passes a comma with one
+    // key, and Backspace after a comma takes the comma.
+    void editing_a_data_line_by_hand_data()
+    {
+        QTest::addColumn<QString>("keys"); // < Left, > Right, ^ Backspace, | Delete
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursorInText"); // where the cursor stands, in the text as read
+
+        // The cursor starts at the end of "3,10,20".
+        QTest::newRow("type a value") << u",30"_qs << u"3,10,20,30"_qs << 10;
+        QTest::newRow("backspace over a comma") << u"^^^"_qs << u"3,10"_qs << 4;
+        QTest::newRow("left over a comma") << u"<<<x"_qs << u"3,10x,20"_qs << 5;
+        QTest::newRow("left then right over a comma") << u"<<<>x"_qs << u"3,10,x20"_qs << 6;
+        QTest::newRow("delete a comma") << u"<<<|"_qs << u"3,1020"_qs << 4;
+        QTest::newRow("a comma typed in a number") << u"<,"_qs << u"3,10,2,0"_qs << 7;
+    }
+    void editing_a_data_line_by_hand()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(int, cursorInText);
+
+        TextView view(nullptr);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.showData(u"3,10,20"_qs, true);
+        view.moveCursor(QTextCursor::End);
+        for (const QChar key : keys) {
+            if (key == u'<')
+                QTest::keyClick(&view, Qt::Key_Left);
+            else if (key == u'>')
+                QTest::keyClick(&view, Qt::Key_Right);
+            else if (key == u'^')
+                QTest::keyClick(&view, Qt::Key_Backspace);
+            else if (key == u'|')
+                QTest::keyClick(&view, Qt::Key_Delete);
+            else
+                QTest::keyClicks(&view, QString(key));
+        }
+        QCOMPARE(view.text(), text);
+        QString before = view.toPlainText().left(view.textCursor().position());
+        QCOMPARE(before.remove(QChar(0x200B)).size(), cursorInText);
+        // Every comma keeps its break point and no break point is left alone.
+        const QString shown = view.toPlainText();
+        QCOMPARE(shown.count(u','), shown.count(QChar(0x200B)));
+        QVERIFY(!shown.contains(QString(QChar(0x200B)) + QChar(0x200B)));
+    }
+
+    // What counts as new text, what Enter and a double click say, and the source's look.
+    void the_text_view_tells_new_text_enter_and_double_clicks()
+    {
+        TextView view(nullptr);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QList<int> keys;
+        bool takeEnter = true;
+        QObject::connect(&view, &TextView::keyPressed, [&](int key, bool &taken) {
+            keys << key;
+            taken = key == TextView::EnterKey && takeEnter;
+        });
+        int doubleClicks = 0;
+        QObject::connect(&view, &TextView::doubleClicked, [&] { ++doubleClicks; });
+
+        view.showData(u"文件已刷新"_qs, false);
+        QVERIFY(!view.isNew());
+        view.showData(u"1,5"_qs, true);
+        QVERIFY(view.isNew());
+        view.showData(QString(), false);
+        QTest::keyClicks(&view, u"7"_qs);
+        QVERIFY(view.isNew()); // typed by hand
+
+        QTest::keyClick(&view, Qt::Key_Return); // taken: no line break
+        QCOMPARE(view.text(), u"7"_qs);
+        takeEnter = false;
+        QTest::keyClick(&view, Qt::Key_Return); // ordinary editing
+        QCOMPARE(view.text(), u"7\r\n"_qs);
+        QCOMPARE(keys, (QList<int>{u'7', TextView::EnterKey, TextView::EnterKey}));
+
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton);
+        QCOMPARE(doubleClicks, 1);
+
+        view.showSource(u"a,b\r\n"_qs);
+        QVERIFY(view.showsSource() && view.isReadOnly() && !view.isNew());
+        QCOMPARE(view.toPlainText(), u"a,b\n"_qs); // source keeps its commas as they are
+        view.showData(u"a,b"_qs, true);
+        QVERIFY(!view.showsSource() && !view.isReadOnly());
     }
 };
 
