@@ -74,8 +74,12 @@ private:
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    int pick(int size) { return std::uniform_int_distribution<int>(0, size - 1)(m_random); }
-    bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
+    // Draws made from the generator's own 32 bits, as the data generator makes its numbers: the
+    // standard distributions differ between libraries, and the session must take the same steps
+    // on every one. r = k / 2^32 lies in [0, 1).
+    double unit() { return double(m_random()) / 4294967296.0; }
+    int pick(int size) { return int(unit() * size); }
+    bool chance(double p) { return unit() < p; }
 
     void remember()
     {
