@@ -61,103 +61,141 @@ void openDirectory(DirList *list, const QString &path)
     QFAIL(qPrintable(u"directory list lacks "_qs + path));
 }
 
+// What kind of control each one is; it decides how its text is read.
+enum class Kind { Label, LineEdit, Button, TextBox, Combo, Files, Drives, Directories };
+
+struct ControlRow
+{
+    const char *name;
+    Kind kind;
+    QString text;
+    QRect twips; // left, top, width, height
+    QString toolTip;
+    int focusOrder; // labels take a place in the order too
+};
+
+// The window's controls as designed.
+QList<ControlRow> controlTable()
+{
+    return {
+        {"Label2", Kind::Label, u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_qs,
+         {240, 120, 8775, 255}, {}, 12},
+        {"Label1", Kind::Label, u"指定文件名："_qs, {0, 4200, 1095, 255}, {}, 4},
+        {"Text1", Kind::LineEdit, {}, {1080, 4200, 1815, 270}, u"一定要从文件列表中选定或起一个新的.DAT名字"_qs, 3},
+        {"Command4", Kind::Button, u"退出"_qs, {3000, 4200, 495, 255}, {}, 8},
+        {"Command1", Kind::Button, u"生成数据文件"_qs, {3600, 4200, 735, 495}, {}, 5},
+        {"Command2", Kind::Button, u"读取数据文件"_qs, {4560, 4200, 735, 495}, {}, 6},
+        {"Text2", Kind::TextBox, {}, {5400, 4200, 2655, 2295}, u"双击这里或窗体将清除文本内容"_qs, 9},
+        {"Command8", Kind::Button, u"修改所显示的文本再写  回"_qs, {8160, 4200, 735, 975}, u"请先改动右边框中的文件内容"_qs, 16},
+        {"Label3", Kind::Label, u"扩展名："_qs, {0, 4560, 735, 255}, {}, 15},
+        {"Combo1", Kind::Combo, u"*.*"_qs, {720, 4560, 1215, 300}, u"下拉选择改变扩展名"_qs, 14},
+        {"File1", Kind::Files, {}, {2040, 4560, 1455, 1890}, {}, 2},
+        {"Command3", Kind::Button, u"数据文件作直方图"_qs, {3600, 4800, 1695, 495}, {}, 7},
+        {"Drive1", Kind::Drives, {}, {0, 4920, 1935, 300}, {}, 1},
+        {"Dir1", Kind::Directories, {}, {0, 5280, 1935, 1140}, {}, 0},
+        {"Command7", Kind::Button, u"读源程序"_qs, {8160, 5280, 735, 615}, {}, 13},
+        {"Command5", Kind::Button, u"数据文件作曲线图"_qs, {3600, 5400, 1695, 495}, {}, 10},
+        {"Command6", Kind::Button, u"数据文件作饼图"_qs, {3600, 6000, 1695, 495}, {}, 11},
+        {"Command9", Kind::Button, u"退出"_qs, {8160, 6000, 735, 495}, {}, 17},
+    };
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Kind)
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void every_control_has_its_kind_text_place_tooltip_and_focus_data()
+    void every_control_has_its_kind_text_place_and_tooltip_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QRect>("twips"); // left, top, width, height
         QTest::addColumn<QString>("toolTip");
-        QTest::addColumn<int>("focusOrder");
-
-        auto row = [](const char *name, const char *kind, const QString &text, QRect twips,
-                      const QString &toolTip, int focus) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind) << text
-                                << twips << toolTip << focus;
-        };
-        row("Label2", "QLabel", u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_qs,
-            {240, 120, 8775, 255}, {}, 12);
-        row("Label1", "QLabel", u"指定文件名："_qs, {0, 4200, 1095, 255}, {}, 4);
-        row("Text1", "QLineEdit", {}, {1080, 4200, 1815, 270}, u"一定要从文件列表中选定或起一个新的.DAT名字"_qs, 3);
-        row("Command4", "QPushButton", u"退出"_qs, {3000, 4200, 495, 255}, {}, 8);
-        row("Command1", "QPushButton", u"生成数据文件"_qs, {3600, 4200, 735, 495}, {}, 5);
-        row("Command2", "QPushButton", u"读取数据文件"_qs, {4560, 4200, 735, 495}, {}, 6);
-        row("Text2", "QPlainTextEdit", {}, {5400, 4200, 2655, 2295}, u"双击这里或窗体将清除文本内容"_qs, 9);
-        row("Command8", "QPushButton", u"修改所显示的文本再写  回"_qs, {8160, 4200, 735, 975}, u"请先改动右边框中的文件内容"_qs, 16);
-        row("Label3", "QLabel", u"扩展名："_qs, {0, 4560, 735, 255}, {}, 15);
-        row("Combo1", "QComboBox", u"*.*"_qs, {720, 4560, 1215, 300}, u"下拉选择改变扩展名"_qs, 14);
-        row("File1", "FileList", {}, {2040, 4560, 1455, 1890}, {}, 2);
-        row("Command3", "QPushButton", u"数据文件作直方图"_qs, {3600, 4800, 1695, 495}, {}, 7);
-        row("Drive1", "DriveList", {}, {0, 4920, 1935, 300}, {}, 1);
-        row("Dir1", "DirList", {}, {0, 5280, 1935, 1140}, {}, 0);
-        row("Command7", "QPushButton", u"读源程序"_qs, {8160, 5280, 735, 615}, {}, 13);
-        row("Command5", "QPushButton", u"数据文件作曲线图"_qs, {3600, 5400, 1695, 495}, {}, 10);
-        row("Command6", "QPushButton", u"数据文件作饼图"_qs, {3600, 6000, 1695, 495}, {}, 11);
-        row("Command9", "QPushButton", u"退出"_qs, {8160, 6000, 735, 495}, {}, 17);
+        for (const ControlRow &row : controlTable())
+            QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.kind << row.text << row.twips
+                                    << row.toolTip;
     }
 
-    void every_control_has_its_kind_text_place_tooltip_and_focus()
+    void every_control_has_its_kind_text_place_and_tooltip()
     {
         QFETCH(QString, name);
-        QFETCH(QString, kind);
+        QFETCH(Kind, kind);
         QFETCH(QString, text);
         QFETCH(QRect, twips);
         QFETCH(QString, toolTip);
-        QFETCH(int, focusOrder);
 
         Form1 form;
         QWidget *widget = control(form, qPrintable(name));
-        QVERIFY2(widget->inherits(qPrintable(kind)), widget->metaObject()->className());
         QCOMPARE(widget->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15,
                                            twips.height() / 15));
         QCOMPARE(widget->toolTip(), toolTip);
-
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            QCOMPARE(label->text(), text);
-        else if (auto *button = qobject_cast<QPushButton *>(widget))
-            QCOMPARE(button->text(), text);
-        else if (auto *line = qobject_cast<QLineEdit *>(widget))
-            QCOMPARE(line->text(), text);
-        else if (auto *box = qobject_cast<QPlainTextEdit *>(widget))
-            QCOMPARE(box->toPlainText(), text);
-        else if (auto *combo = qobject_cast<QComboBox *>(widget); combo && !text.isEmpty())
-            QCOMPARE(combo->currentText(), text);
-
-        // Labels hold a place in the order but never take the focus; every other control is
-        // reached with Tab in the order of the table, starting from Dir1.
-        const QStringList tabOrder = {u"Dir1"_qs,     u"Drive1"_qs,   u"File1"_qs,    u"Text1"_qs,
-                                      u"Command1"_qs, u"Command2"_qs, u"Command3"_qs, u"Command4"_qs,
-                                      u"Text2"_qs,    u"Command5"_qs, u"Command6"_qs, u"Command7"_qs,
-                                      u"Combo1"_qs,   u"Command8"_qs, u"Command9"_qs};
-        if (kind == u"QLabel") {
-            QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
-            return;
+        switch (kind) {
+        case Kind::Label:
+            QVERIFY(qobject_cast<QLabel *>(widget));
+            QCOMPARE(qobject_cast<QLabel *>(widget)->text(), text);
+            QCOMPARE(widget->focusPolicy(), Qt::NoFocus); // a place in the order, never the focus
+            break;
+        case Kind::Button:
+            QVERIFY(qobject_cast<QPushButton *>(widget));
+            QCOMPARE(qobject_cast<QPushButton *>(widget)->text(), text);
+            break;
+        case Kind::LineEdit:
+            QVERIFY(qobject_cast<QLineEdit *>(widget));
+            QCOMPARE(qobject_cast<QLineEdit *>(widget)->text(), text);
+            break;
+        case Kind::TextBox:
+            QVERIFY(qobject_cast<TextView *>(widget));
+            QCOMPARE(qobject_cast<TextView *>(widget)->text(), text);
+            break;
+        case Kind::Combo:
+            QVERIFY(qobject_cast<QComboBox *>(widget) && !qobject_cast<DriveList *>(widget));
+            QCOMPARE(qobject_cast<QComboBox *>(widget)->currentText(), text);
+            break;
+        case Kind::Files:
+            QVERIFY(qobject_cast<FileList *>(widget));
+            break;
+        case Kind::Drives:
+            QVERIFY(qobject_cast<DriveList *>(widget));
+            break;
+        case Kind::Directories:
+            QVERIFY(qobject_cast<DirList *>(widget));
+            break;
         }
-        // Walk the order as a person does: Tab from the first control, noting the named control
-        // that holds the focus each time (an editable combo box focuses its inner line edit).
+    }
+
+    // Tab walks the controls in the order of the table's focus column, labels left out, as a
+    // person does: Tab from the first control, noting the named control that holds the focus
+    // each time (an editable combo box focuses its inner line edit).
+    void tab_walks_the_controls_in_their_focus_order()
+    {
+        QList<ControlRow> rows;
+        for (const ControlRow &row : controlTable())
+            if (row.kind != Kind::Label)
+                rows.append(row);
+        std::sort(rows.begin(), rows.end(),
+                  [](const ControlRow &a, const ControlRow &b) { return a.focusOrder < b.focusOrder; });
+        QStringList expected;
+        for (const ControlRow &row : rows)
+            expected.append(QString::fromLatin1(row.name));
+
+        Form1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        control(form, "Dir1")->setFocus();
+        control(form, qPrintable(expected.first()))->setFocus();
         QStringList chain;
-        for (int step = 0; step < tabOrder.size(); ++step) {
+        for (qsizetype step = 0; step < expected.size(); ++step) {
             QWidget *focused = QApplication::focusWidget();
             while (focused && focused->objectName().isEmpty())
                 focused = focused->parentWidget();
             chain.append(focused ? focused->objectName() : QString());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(chain, tabOrder);
-        constexpr int labelPlaces[] = {4, 12, 15};
-        const auto labelsBefore = std::count_if(std::begin(labelPlaces), std::end(labelPlaces),
-                                                [&](int place) { return place < focusOrder; });
-        QCOMPARE(tabOrder.indexOf(name), focusOrder - int(labelsBefore));
+        QCOMPARE(chain, expected);
     }
 
     void the_window_has_its_caption_size_colours_and_combo_items()
