@@ -6,6 +6,7 @@
 #include "WindowFixture.h"
 
 #include <QClipboard>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -347,6 +348,67 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(bool, matches);
         QCOMPARE(matchesFilePattern(name, pattern), matches);
+    }
+
+    // ---- the hand-written line drawing, against its rule ----
+
+    // The rule: a one-pixel line from a to b, both ends included, takes one pixel for every row
+    // of a steep line or every column of a flat one, the nearest to the exact line, halves
+    // rounding up; only pixels inside the image are drawn. Coordinates beyond a million pixels
+    // are first held at a million.
+    void lines_take_the_pixels_their_rule_gives_data()
+    {
+        QTest::addColumn<QPoint>("a"); // device pixels of a 100 x 80 image
+        QTest::addColumn<QPoint>("b");
+
+        QTest::newRow("flat") << QPoint(3, 10) << QPoint(90, 17);
+        QTest::newRow("steep") << QPoint(40, 2) << QPoint(47, 75);
+        QTest::newRow("diagonal") << QPoint(5, 5) << QPoint(70, 70);
+        QTest::newRow("anti-diagonal") << QPoint(70, 5) << QPoint(5, 70);
+        QTest::newRow("halves") << QPoint(0, 0) << QPoint(10, 1); // at x 5, y 0.5 rounds up to 1
+        QTest::newRow("drawn backwards") << QPoint(90, 17) << QPoint(3, 10);
+        QTest::newRow("steep upwards to the left") << QPoint(60, 78) << QPoint(51, 1);
+        QTest::newRow("partly outside, left and top") << QPoint(-30, -20) << QPoint(50, 40);
+        QTest::newRow("partly outside, right and bottom") << QPoint(50, 40) << QPoint(180, 130);
+        QTest::newRow("crossing the whole image") << QPoint(-200, 90) << QPoint(300, -10);
+        QTest::newRow("wholly outside") << QPoint(120, -5) << QPoint(300, 60);
+        QTest::newRow("wholly outside, negative") << QPoint(-90, -50) << QPoint(-3, -1);
+        QTest::newRow("huge, held at a million") << QPoint(-5000000, 30) << QPoint(5000000, 50);
+        QTest::newRow("huge and steep") << QPoint(20, -3000000) << QPoint(70, 3000000);
+    }
+    void lines_take_the_pixels_their_rule_gives()
+    {
+        QFETCH(QPoint, a);
+        QFETCH(QPoint, b);
+
+        ImageSurface surface([] { return QSizeF(100, 80); });
+        surface.ensureSize(QSize(100, 80), 1.0);
+        surface.line(a.x() * 15.0, a.y() * 15.0, b.x() * 15.0, b.y() * 15.0, Rgb{0, 0, 0});
+
+        auto held = [](QPoint p) {
+            return QPoint(std::clamp(p.x(), -1000000, 1000000), std::clamp(p.y(), -1000000, 1000000));
+        };
+        const QPoint from = held(a), to = held(b);
+        const bool steep = std::abs(to.y() - from.y()) > std::abs(to.x() - from.x());
+        const qint64 a0 = steep ? from.y() : from.x(), a1 = steep ? to.y() : to.x();
+        const qint64 n0 = steep ? from.x() : from.y(), n1 = steep ? to.x() : to.y();
+        QSet<std::pair<int, int>> expected;
+        for (qint64 m = std::min(a0, a1); m <= std::max(a0, a1); ++m) {
+            // floor(n0 + (m - a0) (n1 - n0) / (a1 - a0) + 1/2), in whole numbers.
+            const qint64 num = 2 * (m - a0) * (n1 - n0) + (a1 - a0), den = 2 * (a1 - a0);
+            const qint64 q = num / den - ((num % den != 0) && ((num < 0) != (den < 0)));
+            const qint64 n = n0 + q;
+            const qint64 x = steep ? n : m, y = steep ? m : n;
+            if (x >= 0 && x < 100 && y >= 0 && y < 80)
+                expected.insert({int(x), int(y)});
+        }
+        QSet<std::pair<int, int>> drawn;
+        const QImage &image = surface.image();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    drawn.insert({x, y});
+        QCOMPARE(drawn, expected);
     }
 
     // ---- the text view ----
