@@ -3,7 +3,6 @@
 #include "DataFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -143,10 +142,10 @@ std::optional<QString> readSourceFile(DrawingSurface &surface, const QString &pr
         path += u'/';
     path += SourceFileName;
 
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    const OpenedFile opened = openRegularFile(path);
+    if (opened.status != ReadStatus::Ok) {
         surface.printText({u"名为"_qs, path, u"的文件没找到"_qs});
         return std::nullopt;
     }
-    return withCrLfLineEnds(QString::fromUtf8(file.readAll()));
+    return withCrLfLineEnds(QString::fromUtf8(opened.file->readAll()));
 }
