@@ -14,6 +14,7 @@
 
 // fn from the directory Dir1 shows and the text of Text1: exactly one separator between them,
 // whether the directory is the root ("/" gives "/A.DAT") or not ("/work" gives "/work/A.DAT").
+// Empty when Dir1 shows no directory.
 QString composeDataPath(const QString &directory, const QString &name);
 
 // The program's one window. It owns the state every action shares, lays out the controls,

@@ -7,6 +7,8 @@
 
 QString composeDataPath(const QString &directory, const QString &name)
 {
+    if (directory.isEmpty())
+        return {}; // no directory known: a bare name would land in the root directory
     QString path = directory;
     if (path.endsWith(QDir::separator()) || path.endsWith(u'/'))
         path.chop(1);

@@ -89,6 +89,7 @@ Form1::Form1(QWidget *parent)
     m_surface.setFont(font());
     setAutoFillBackground(false);
     setGeometry(pixels(ScreenLeft), pixels(ScreenTop), pixels(ClientWidth), pixels(ClientHeight));
+    m_surface.limitToScreens(size());
 
     place(Label2, "Label2", WindowLayout::Label2);
     QPalette brown = Label2->palette();
@@ -133,9 +134,11 @@ Form1::Form1(QWidget *parent)
 
     connectEvents();
 
-    // Start in the process's current directory, on the drive that holds it.
-    Drive1->showDriveOf(QDir::currentPath());
-    Dir1->setPath(QDir::currentPath());
+    // Start in the process's current directory, on the drive that holds it (in the home
+    // directory when the current one is gone).
+    const QString start = startDirectory();
+    Drive1->showDriveOf(start);
+    Dir1->setPath(start);
     Dir1->setFocus();
 }
 
@@ -210,6 +213,10 @@ void Form1::paintEvent(QPaintEvent *event)
         m_surface.ensureSize(size(), devicePixelRatioF()); // moved to a screen of another density
     QPainter painter(this);
     const QRect dirty = event->rect();
+    // A window larger than all the screens together reaches beyond the image: white, as the
+    // surface is.
+    if (!QRectF(QPointF(0, 0), m_surface.image().deviceIndependentSize()).contains(dirty))
+        painter.fillRect(dirty, Qt::white);
     painter.drawImage(dirty, m_surface.image(),
                       QRectF(QPointF(dirty.topLeft()) * m_surface.image().devicePixelRatio(),
                              QSizeF(dirty.size()) * m_surface.image().devicePixelRatio()));
