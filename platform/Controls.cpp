@@ -252,6 +252,9 @@ QStringList listFiles(const QString &directory, const QString &patterns, const s
 
 FileList::FileList(QWidget *parent) : QListWidget(parent)
 {
+    // Every row is one line of text: the view lays out a folder of a hundred thousand files
+    // from one row's size instead of measuring each after every change.
+    setUniformItemSizes(true);
     connect(this, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { emit fileClicked(item->text()); });
     // Moving through the list with the arrow keys picks too; a refresh that only restores
