@@ -181,11 +181,6 @@ public:
 
 private:
     static constexpr qsizetype ChunkBytes = 64 * 1024;
-    // The longest number the program writes is a count of some 330 digits (a double in plain
-    // decimals); nobody types one three times that long. Longer fields, say a gigabyte of
-    // leading zeros, end the reading, so that no file makes an action read more than about
-    // MaxCount + 1 fields of this size.
-    static constexpr qsizetype MaxFieldBytes = 1024;
 
     bool fill()
     {

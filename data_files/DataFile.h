@@ -35,6 +35,12 @@ QString valueText(float value);
 // The data as one line, as the text view shows it: the count, then a comma and each value.
 QString dataLineText(double count, std::span<const float> values);
 
+// The longest field the reader takes, blanks included. The longest number the program writes is
+// a count of some 330 digits (a double in plain decimals); nobody types one three times that
+// long. A longer field, say a gigabyte of leading zeros, ends the reading as if the file ended
+// there, so that no file makes an action read more than about MaxCount + 1 fields of this size.
+inline constexpr qsizetype MaxFieldBytes = 1024;
+
 enum class ReadStatus {
     Ok,
     Missing,      // no such file
