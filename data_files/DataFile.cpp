@@ -3,7 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <charconv>
@@ -14,6 +14,10 @@
 #include <string>
 #include <limits>
 #include <locale.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -177,7 +181,6 @@ public:
 
 private:
     static constexpr qsizetype ChunkBytes = 64 * 1024;
-    static constexpr qsizetype MaxFieldBytes = 16 * 1024 * 1024;
 
     bool fill()
     {
@@ -268,27 +271,68 @@ QString dataLineText(double count, std::span<const float> values)
     return QString::fromLatin1(line);
 }
 
+OpenedFile openRegularFile(const QString &path)
+{
+    OpenedFile opened;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty()) {
+        opened.status = ReadStatus::Missing;
+        return opened;
+    }
+    // A pipe or a device that is plainly there is not opened at all: even an open that does not
+    // wait would let a writer blocked on the pipe go on, into a reader that leaves at once.
+    // Whatever is swapped in after this look is caught by the descriptor's own check below.
+    struct stat byName{};
+    if (::stat(name.constData(), &byName) == 0 && !S_ISREG(byName.st_mode)) {
+        opened.status = ReadStatus::NotAFile;
+        return opened;
+    }
+    int fd = -1;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        switch (errno) {
+        case ENOENT:
+        case ENOTDIR:
+        case ELOOP: // a loop of symlinks leads nowhere
+        case ENAMETOOLONG:
+            opened.status = ReadStatus::Missing;
+            break;
+        case EACCES:
+        case EPERM:
+            opened.status = ReadStatus::NoPermission;
+            break;
+        default:
+            opened.status = ReadStatus::NotAFile;
+            break;
+        }
+        return opened;
+    }
+    struct stat byDescriptor{};
+    if (::fstat(fd, &byDescriptor) != 0 || !S_ISREG(byDescriptor.st_mode)) {
+        ::close(fd);
+        opened.status = ReadStatus::NotAFile;
+        return opened;
+    }
+    opened.file = std::make_unique<QFile>();
+    if (!opened.file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        opened.file.reset();
+        opened.status = ReadStatus::NotAFile;
+    }
+    return opened;
+}
+
 DataFileContent readDataFile(const QString &path)
 {
     DataFileContent content;
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        // A symlink whose target is gone, or a loop of them, counts as missing too.
-        content.status = ReadStatus::Missing;
+    const OpenedFile opened = openRegularFile(path);
+    if (opened.status != ReadStatus::Ok) {
+        content.status = opened.status;
         return content;
     }
-    if (!info.isFile()) {
-        // Never open a pipe or a device: reading one could block the window for good.
-        content.status = ReadStatus::NotAFile;
-        return content;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        content.status = file.error() == QFileDevice::PermissionsError || !info.isReadable()
-                             ? ReadStatus::NoPermission
-                             : ReadStatus::NotAFile;
-        return content;
-    }
+    QFile &file = *opened.file;
 
     FieldReader fields(file);
     const std::optional<QByteArray> countField = fields.next();
@@ -317,37 +361,118 @@ DataFileContent readDataFile(const QString &path)
     return content;
 }
 
+namespace {
+
+bool isDiskFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+// The file a write lands in: a symlink is followed to its target, whether that exists yet or
+// not. Empty when the links loop.
+QString writeTarget(const QString &path)
+{
+    QFileInfo at(path);
+    for (int depth = 0; at.isSymLink(); ++depth) {
+        if (depth == 40) // as the kernel's own limit: a loop
+            return {};
+        at.setFile(at.symLinkTarget());
+    }
+    return at.filePath();
+}
+
+// A descriptor that closes itself, and a temporary file that goes unless it was renamed.
+struct TemporaryFile
+{
+    int fd = -1;
+    QByteArray name;
+    bool renamed = false;
+
+    ~TemporaryFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!renamed && !name.isEmpty())
+            ::unlink(name.constData());
+    }
+};
+
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+} // namespace
+
 WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes)
 {
     // Only a regular file is ever replaced: a named pipe, a device, a directory or a loop of
     // symlinks at the path belongs to something else, and renaming a file over it would take it
     // away. A symlink to a file, or to a name not taken yet, is written through.
-    const QFileInfo existing(path);
-    if (existing.exists() ? !existing.isFile()
-                          : existing.isSymLink() && QFileInfo(existing.symLinkTarget()).isSymLink())
+    const QString target = writeTarget(path);
+    if (target.isEmpty())
         return WriteStatus::Failed;
-    QSaveFile file(path);
-    const auto failed = [&file] {
-        const bool full = file.error() == QFileDevice::ResourceError;
-        file.cancelWriting(); // the temporary file goes, the old file stays as it was
-        return full ? WriteStatus::DiskFull : WriteStatus::Failed;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return failed();
-    // When the disk fills up, write() may take part of the bytes without an error; only the
-    // next call says why it takes no more.
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.data() + done, bytes.size() - done);
-        if (written <= 0)
-            return failed();
-        done += written;
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat old{};
+    const bool replacing = ::stat(targetName.constData(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode))
+        return WriteStatus::Failed;
+    // A file its owner made read-only is not replaced behind the owner's back; root may.
+    if (replacing && ::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
+        return WriteStatus::Failed;
+
+    // The temporary name is short whatever the file's own name is, so a name of the longest
+    // length the file system takes can be written too. Hidden, so no file list shows it.
+    const QString directory = QFileInfo(target).absolutePath();
+    TemporaryFile temporary;
+    for (int attempt = 0; temporary.fd < 0; ++attempt) {
+        temporary.name = QFile::encodeName(
+            directory + u"/.quorvane-"_qs
+            + QString::number(QRandomGenerator::global()->generate(), 36));
+        temporary.fd = ::open(temporary.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (temporary.fd < 0) {
+            const int error = errno;
+            temporary.name.clear(); // not ours: nothing to remove
+            if (error != EEXIST || attempt == 100)
+                return isDiskFull(error) ? WriteStatus::DiskFull : WriteStatus::Failed;
+        }
     }
-    // commit() flushes Qt's write buffer itself but ignores that flush failing, and would then
-    // put a short file in place of the old one: a full disk would empty the data file.
-    if (!file.flush())
-        return failed();
-    if (!file.commit())
-        return file.error() == QFileDevice::ResourceError ? WriteStatus::DiskFull : WriteStatus::Failed;
+
+    if (!writeAll(temporary.fd, bytes) || ::fsync(temporary.fd) != 0)
+        return isDiskFull(errno) ? WriteStatus::DiskFull : WriteStatus::Failed;
+    if (replacing) {
+        // The owner first: changing it clears set-user-ID bits, which the mode then restores.
+        // Only root may give a file away; anyone else keeps their own as the owner.
+        if (::fchown(temporary.fd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(temporary.fd, uid_t(-1), old.st_gid); // the group, where allowed
+        if (::fchmod(temporary.fd, old.st_mode & 07777) != 0)
+            return WriteStatus::Failed;
+    }
+    const int fd = temporary.fd;
+    temporary.fd = -1;
+    if (::close(fd) != 0) // a network file system may report a full disk only now
+        return isDiskFull(errno) ? WriteStatus::DiskFull : WriteStatus::Failed;
+    if (::rename(temporary.name.constData(), targetName.constData()) != 0)
+        return isDiskFull(errno) ? WriteStatus::DiskFull : WriteStatus::Failed;
+    temporary.renamed = true;
+
+    // The rename itself reaches the disk with the directory.
+    const int directoryFd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd >= 0) {
+        ::fsync(directoryFd);
+        ::close(directoryFd);
+    }
     return WriteStatus::Ok;
 }
 
@@ -365,6 +490,8 @@ QByteArray generatorFileBytes(double count, const std::vector<int> &values)
 
 QString composeDataPath(const QString &directory, const QString &name)
 {
+    if (directory.isEmpty())
+        return {}; // no directory known: a bare name would land in the root directory
     QString path = directory;
     if (path.endsWith(u'/'))
         path.chop(1);
@@ -405,8 +532,8 @@ QString withCrLfLineEnds(const QString &text)
 
 std::optional<QString> readTextFile(const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const OpenedFile opened = openRegularFile(path);
+    if (opened.status != ReadStatus::Ok)
         return std::nullopt;
-    return withCrLfLineEnds(QString::fromUtf8(file.readAll()));
+    return withCrLfLineEnds(QString::fromUtf8(opened.file->readAll()));
 }

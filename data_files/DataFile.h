@@ -3,10 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <random>
 #include <span>
 #include <vector>
+
+class QFile;
 
 // The data file: a count N, then N numbers. Fields end at a comma, a line end (CR LF, a lone
 // LF or a lone CR) or the end of the file; spaces and tabs around a field are not part of it;
@@ -37,6 +40,12 @@ QString valueText(float value);
 // The data as one line, as the text view shows it: the count, then a comma and each value.
 QString dataLineText(double count, std::span<const float> values);
 
+// The longest field the reader takes, blanks included. The longest number the program writes is
+// a count of some 330 digits (a double in plain decimals); nobody types one three times that
+// long. A longer field, say a gigabyte of leading zeros, ends the reading as if the file ended
+// there, so that no file makes an action read more than about MaxCount + 1 fields of this size.
+inline constexpr qsizetype MaxFieldBytes = 1024;
+
 enum class ReadStatus {
     Ok,
     Missing,      // no such file
@@ -46,6 +55,20 @@ enum class ReadStatus {
     Malformed,    // the count or a value is not a number, or the file ends before N values
 };
 
+// A file opened for reading, or why it was not. Opening never waits: a named pipe or a device
+// swapped in at the path is opened without blocking, recognised by its descriptor and closed
+// again, so whatever stands at the path by the time it is opened is what is checked.
+struct OpenedFile
+{
+    ReadStatus status = ReadStatus::Ok; // Ok, Missing, NoPermission or NotAFile
+    std::unique_ptr<QFile> file;       // open for reading, unbuffered, when status is Ok
+};
+
+// Opens a regular file for reading; anything else at the path is refused. The descriptor
+// stays non-blocking, so even a file that only claims to be regular (as some under /proc do)
+// cannot hold a read for longer than the read itself.
+OpenedFile openRegularFile(const QString &path);
+
 struct DataFileContent
 {
     ReadStatus status = ReadStatus::Ok;
@@ -54,13 +77,17 @@ struct DataFileContent
 };
 
 // Reads a data file: the count, the MaxCount check, then the count's worth of values;
-// anything after them is not read at all.
+// anything after them is not read at all. A field longer than any number anyone writes ends
+// the reading as malformed, so a read costs the same whatever the file's size.
 DataFileContent readDataFile(const QString &path);
 
 enum class WriteStatus { Ok, DiskFull, Failed };
 
 // Replaces the file whole, or leaves the old one untouched: the bytes go to a temporary file
-// beside it that takes the file's place only once everything is written.
+// beside it, with a short name of its own so that a file whose name is as long as the file
+// system allows can be written too, which takes the file's place only once everything is
+// written and synced. The replaced file's mode (and, where allowed, its owner) carries over.
+// A symlink is written through to its target.
 WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes);
 
 // The generator's shape: the count, then each value, one field a line, CR LF after each.
@@ -68,6 +95,7 @@ QByteArray generatorFileBytes(double count, const std::vector<int> &values);
 
 // A file in a directory: exactly one separator between them, whether the directory is the root
 // ("/" gives "/A.DAT") or not ("/work" gives "/work/A.DAT"). The name is taken as it stands.
+// Empty when there is no directory.
 QString composeDataPath(const QString &directory, const QString &name);
 
 // One random whole number from -2000 to 1999. r, with 0 <= r < 1, is made from the generator's

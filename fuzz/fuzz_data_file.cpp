@@ -3,9 +3,11 @@
 // then the count, the MaxCount check and the count's worth of values.
 //
 // The reader reads in 64 KiB chunks. An input that starts with the byte 0xFF is written after
-// a run of spaces that puts its bytes across the first chunk boundary, its second byte saying
-// how many of them come before it, so a CR LF, a field or the count split between two chunks
-// gets fuzzed without every input being 64 KiB.
+// a prefix that puts its bytes across the first chunk boundary, its second byte saying how
+// many of them come before it, so a CR LF, a field or a value split between two chunks gets
+// fuzzed without every input being 64 KiB. The prefix is a count of 800 and values of 0
+// padded with spaces, each field shorter than the longest the reader takes, and then spaces
+// that begin the input's first field; the input's fields are values, not the count.
 
 #include "DataFile.h"
 #include "FormState.h"
@@ -58,6 +60,8 @@ __attribute__((no_sanitize("coverage"))) std::vector<std::string> allFields(cons
     std::string field;
     bool open = false; // a field has begun: text was read, or the last separator was a comma
     while (i < bytes.size()) {
+        if (field.size() > size_t(MaxFieldBytes))
+            return fields; // no number is this long: the reading ends as if the file ended
         const char c = bytes[i++];
         if (c == ',') {
             fields.push_back(field);
@@ -74,7 +78,7 @@ __attribute__((no_sanitize("coverage"))) std::vector<std::string> allFields(cons
             open = true;
         }
     }
-    if (open)
+    if (open && field.size() <= size_t(MaxFieldBytes))
         fields.push_back(field);
     return fields;
 }
@@ -131,7 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string bytes(reinterpret_cast<const char *>(data), size);
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF) {
         const size_t before = static_cast<unsigned char>(bytes[1]) % 16; // bytes before the boundary
-        bytes = std::string(ChunkBytes - before, ' ') + bytes.substr(2);
+        std::string prefix = "800\r\n";
+        const std::string paddedZero = std::string(100, ' ') + "0\r\n"; // some 640 of them
+        while (prefix.size() + paddedZero.size() + 16 <= ChunkBytes)
+            prefix += paddedZero;
+        prefix += std::string(ChunkBytes - before - prefix.size(), ' ');
+        bytes = prefix + bytes.substr(2);
     }
     writeScratch(bytes);
 

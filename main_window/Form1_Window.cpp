@@ -85,6 +85,7 @@ Form1::Form1(QWidget *parent)
     setAutoFillBackground(false);
     setGeometry(pixelRect({ScreenLeft, ScreenTop, ClientWidth, ClientHeight}));
     setMinimumSize(size()); // smaller, the charts would run under the controls
+    m_surface.limitToScreens(size());
 
     Label2->setObjectName(u"Label2"_qs);
     QPalette brown = Label2->palette();
@@ -127,9 +128,11 @@ Form1::Form1(QWidget *parent)
         }
     };
 
-    // Start in the process's current directory, on the drive that holds it.
-    Drive1->showDriveOf(QDir::currentPath());
-    Dir1->setPath(QDir::currentPath());
+    // Start in the process's current directory, on the drive that holds it (in the home
+    // directory when the current one is gone).
+    const QString start = startDirectory();
+    Drive1->showDriveOf(start);
+    Dir1->setPath(start);
     Dir1->setFocus();
 }
 
@@ -268,6 +271,10 @@ void Form1::paintEvent(QPaintEvent *event)
         m_surface.ensureSize(size(), devicePixelRatioF()); // moved to a screen of another density
     QPainter painter(this);
     const QRect dirty = event->rect();
+    // A window larger than all the screens together reaches beyond the image: white, as the
+    // surface is.
+    if (!QRectF(QPointF(0, 0), m_surface.image().deviceIndependentSize()).contains(dirty))
+        painter.fillRect(dirty, Qt::white);
     painter.drawImage(dirty, m_surface.image(),
                       QRectF(QPointF(dirty.topLeft()) * m_surface.image().devicePixelRatio(),
                              QSizeF(dirty.size()) * m_surface.image().devicePixelRatio()));

@@ -1,7 +1,9 @@
 #include "ImageSurface.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 #include <cmath>
 #include <numbers>
@@ -26,23 +28,99 @@ ImageSurface::ImageSurface(std::function<QSizeF()> outerSizeInPixels)
 {
 }
 
+void ImageSurface::limitToScreens(QSize smallest)
+{
+    m_largest = &ImageSurface::screensCombinedSize;
+    m_smallest = smallest;
+}
+
+void ImageSurface::setSizeLimit(QSize largest, QSize smallest)
+{
+    m_largest = [largest] { return largest; };
+    m_smallest = smallest;
+}
+
+QSize ImageSurface::screensCombinedSize()
+{
+    QRect combined;
+    for (const QScreen *screen : QGuiApplication::screens())
+        combined |= screen->geometry();
+    return combined.size();
+}
+
+// The largest image worth keeping, in logical pixels; empty when there is no limit.
+QSize ImageSurface::sizeLimit() const
+{
+    if (!m_largest)
+        return {};
+    const QSize largest = m_largest();
+    if (largest.isEmpty())
+        return {}; // no screen to go by
+    return largest.expandedTo(m_smallest);
+}
+
+namespace {
+
+int roundUpToStep(int pixels, int step)
+{
+    return int((qint64(pixels) + step - 1) / step * step);
+}
+
+qint64 area(QSize size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+} // namespace
+
 void ImageSurface::ensureSize(QSize logicalSize, qreal devicePixelRatio)
 {
-    const QSizeF current = m_image.isNull() ? QSizeF() : m_image.deviceIndependentSize();
-    const QSize wanted(std::max(logicalSize.width(), qCeil(current.width())),
-                       std::max(logicalSize.height(), qCeil(current.height())));
-    if (!m_image.isNull() && m_image.devicePixelRatio() == devicePixelRatio
-        && wanted.width() <= current.width() && wanted.height() <= current.height())
+    const QSize limit = sizeLimit();
+    QSize logical = logicalSize.expandedTo(m_smallest);
+    if (!limit.isEmpty())
+        logical = logical.boundedTo(limit);
+    const QSize wanted(qCeil(logical.width() * devicePixelRatio), qCeil(logical.height() * devicePixelRatio));
+    if (wanted.isEmpty())
         return;
 
-    QImage grown(wanted * devicePixelRatio, QImage::Format_RGB32);
-    grown.setDevicePixelRatio(devicePixelRatio);
-    grown.fill(Qt::white);
+    const bool sameRatio = !m_image.isNull() && m_image.devicePixelRatio() == devicePixelRatio;
+    const QSize current = m_image.size();
+    const bool fits = wanted.width() <= current.width() && wanted.height() <= current.height();
+    // "Well below": under half the image's area. A window a little smaller than its image
+    // keeps it, so that dragging an edge to and fro does not reallocate.
+    const bool wasteful = area(wanted) * 2 < area(current);
+    if (sameRatio && fits && !wasteful)
+        return;
+
+    QSize size = wanted;
+    if (sameRatio) {
+        // A step at a time, up to the limit: the next few hundred pixels of a drag need nothing new.
+        size = QSize(roundUpToStep(wanted.width(), GrowthStep), roundUpToStep(wanted.height(), GrowthStep));
+        if (!limit.isEmpty())
+            size = size.boundedTo(QSize(qCeil(limit.width() * devicePixelRatio),
+                                        qCeil(limit.height() * devicePixelRatio)));
+    }
+
+    QImage replacement(size, QImage::Format_RGB32);
+    if (replacement.isNull() && size != wanted)
+        replacement = QImage(wanted, QImage::Format_RGB32); // no room for the step: just the window
+    if (replacement.isNull()) {
+        // The old image stays, drawing and all; charts draw what fits on it, and say why the
+        // rest is missing instead of silently drawing nothing.
+        if (!m_outOfMemory && !m_image.isNull()) {
+            m_outOfMemory = true;
+            printText(u"内存不足，无法作图"_qs);
+        }
+        return;
+    }
+    m_outOfMemory = false;
+    replacement.setDevicePixelRatio(devicePixelRatio);
+    replacement.fill(Qt::white);
     if (!m_image.isNull()) {
-        QPainter painter(&grown);
+        QPainter painter(&replacement);
         painter.drawImage(QPointF(0, 0), m_image);
     }
-    m_image = std::move(grown);
+    m_image = std::move(replacement);
     changed();
 }
 

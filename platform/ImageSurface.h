@@ -30,10 +30,25 @@ public:
     // outerSizeInPixels tells the window's outer size (frame included) in logical pixels.
     explicit ImageSurface(std::function<QSizeF()> outerSizeInPixels);
 
-    // Makes the image at least this many logical pixels big at this device pixel ratio,
-    // keeping what was drawn. It never shrinks, so a window made smaller and then larger
-    // again still shows its drawing.
+    // Grows the image in steps this many device pixels wide, so that dragging a window's edge
+    // reallocates once a step instead of once a pixel.
+    static constexpr int GrowthStep = 256;
+
+    // Makes the image big enough for a window of this many logical pixels at this device pixel
+    // ratio, keeping what was drawn where the window shows it. The first image has the size
+    // asked for; later ones grow in steps, never beyond the size limit, and one is given back
+    // for a smaller image when the window's area falls under half of the image's. When a larger
+    // image cannot be had, the old one stays and "内存不足，无法作图" is printed on it.
     void ensureSize(QSize logicalSize, qreal devicePixelRatio);
+
+    // Keeps the image within what the screens can show together, their combined size read at
+    // each resize, yet never smaller than `smallest` logical pixels: the window's starting
+    // size, on which every chart is laid out, even on a smaller screen.
+    void limitToScreens(QSize smallest);
+    // A fixed limit instead of the screens', in logical pixels; for tools and tests.
+    void setSizeLimit(QSize largest, QSize smallest = {});
+    // The screens' combined size in logical pixels; empty without a screen.
+    static QSize screensCombinedSize();
 
     const QImage &image() const { return m_image; }
     void setFont(const QFont &font) { m_font = font; }
@@ -83,8 +98,12 @@ private:
     void drawMessageLine(int slot, const QString &line, const QFontMetricsF &metrics);
     void restoreUnderMessages();
     void changed();
+    QSize sizeLimit() const;
 
     std::function<QSizeF()> m_outerSizeInPixels;
+    std::function<QSize()> m_largest; // none: as large as asked
+    QSize m_smallest;
+    bool m_outOfMemory = false; // the last larger image could not be had
     QImage m_image;
     QFont m_font;
     Rgb m_foreColor{18, 0, 0};

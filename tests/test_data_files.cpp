@@ -14,17 +14,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ReadStatus)
+Q_DECLARE_METATYPE(std::function<QByteArray()>)
 Q_DECLARE_METATYPE(std::optional<double>)
 
 using MakeText = std::function<QString()>;
@@ -83,6 +88,19 @@ bool enterGermanLocale()
         return false;
     qputenv("LOCPATH", built.toLocal8Bit());
     return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
+// Bytes this process has read through read() and its kin so far, as the kernel counts them.
+qint64 bytesReadSoFar()
+{
+    QFile io(u"/proc/self/io"_qs);
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
 }
 
 void leaveGermanLocale(const QByteArray &savedCLocale)
@@ -167,11 +185,18 @@ private slots:
             << QByteArray("\xEF\xBB\xBF" "3,10,20,30\r\n") << ReadStatus::Ok << Count(3) << tenTwentyThirty;
         {
             // The first read of the file ends between the CR and the LF of one line end,
-            // which must still be one line end, not an empty field.
-            QByteArray bytes = "2," + QByteArray(65532, ' ') + "7\r\n8\r\n";
-            Q_ASSERT(bytes.indexOf('\r') == 65535);
+            // which must still be one line end, not an empty field. Values padded with spaces
+            // (each field well under the longest a number may be) bring the CR of the 799th
+            // value to the last byte of the first 64 KiB.
+            QByteArray bytes = "800\r\n";
+            QList<float> values;
+            for (int i = 1; i <= 798; ++i, values.append(1))
+                bytes += QByteArray(78, ' ') + "1\r\n";
+            bytes += QByteArray(891, ' ') + "7\r\n8\r\n";
+            values << 7 << 8;
+            Q_ASSERT(bytes.lastIndexOf("7\r") + 1 == 65535);
             QTest::newRow("CR LF split between two reads")
-                << bytes << ReadStatus::Ok << Count(2) << QList<float>{7, 8};
+                << bytes << ReadStatus::Ok << Count(800) << values;
         }
 
         // How many values a count reads.
@@ -275,6 +300,196 @@ private slots:
         const DataFileContent fromPipe = readDataFile(pipe);
         QCOMPARE(fromPipe.status, ReadStatus::NotAFile);
         QVERIFY(!fromPipe.count);
+    }
+
+    // Another program swaps a named pipe and a data file at the path, over and over. Whatever
+    // stands there at the moment of each look, no read may wait for a writer. A watchdog
+    // unblocks a read that has waited two seconds (by opening the pipe's writing end for a
+    // moment) and counts it, so a fault fails the test instead of hanging it.
+    void a_pipe_swapped_in_after_every_check_never_blocks_a_read()
+    {
+        QTemporaryDir dir;
+        const QByteArray pipe = QFile::encodeName(dir.filePath(u"pipe"_qs));
+        const QString target = dir.filePath(u"SWAP.DAT"_qs);
+        const QByteArray at = QFile::encodeName(target);
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("3,1,2,3\r\n");
+        }
+
+        using Clock = std::chrono::steady_clock;
+        std::atomic<bool> stop = false;
+        std::atomic<Clock::rep> readStarted = 0; // 0: no read under way
+        std::atomic<int> hung = 0;
+        std::thread swapper([&] {
+            // Each exchange swaps what the two names stand for in one step.
+            while (!stop)
+                ::renameat2(AT_FDCWD, pipe.constData(), AT_FDCWD, at.constData(), RENAME_EXCHANGE);
+        });
+        std::thread watchdog([&] {
+            while (!stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                const Clock::rep started = readStarted;
+                if (started != 0 && Clock::now().time_since_epoch().count() - started
+                                        > std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(2)).count()) {
+                    // Whichever of the two names is the pipe at this moment.
+                    for (const QByteArray &name : {pipe, at}) {
+                        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                        struct stat st{};
+                        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode))
+                            ++hung;
+                        if (fd >= 0)
+                            ::close(fd);
+                    }
+                }
+            }
+        });
+        const auto joinAll = qScopeGuard([&] {
+            stop = true;
+            swapper.join();
+            watchdog.join();
+        });
+
+        QList<ReadStatus> unexpected;
+        int reads = 0, pipesRefused = 0;
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(4);
+        for (; reads < 20000 && Clock::now() < until && hung == 0; ++reads) {
+            readStarted = Clock::now().time_since_epoch().count();
+            const DataFileContent content = readDataFile(target);
+            readStarted = 0;
+            if (content.status == ReadStatus::NotAFile)
+                ++pipesRefused;
+            else if (content.status != ReadStatus::Ok || content.values != std::vector<float>{1, 2, 3})
+                unexpected.append(content.status);
+        }
+        QVERIFY2(hung == 0, qPrintable(u"a read waited for a writer after %1 reads"_qs.arg(reads)));
+        QVERIFY2(unexpected.isEmpty(), "a read saw neither the whole file nor a refused pipe");
+        QVERIFY2(pipesRefused > 0 && pipesRefused < reads, "the swapping did not reach the reader");
+    }
+
+    // A file of numbers can be any size; reading one never costs more than the count's worth of
+    // fields, each no longer than a number can be.
+    void a_huge_file_is_read_only_as_far_as_its_count_asks_data()
+    {
+        QTest::addColumn<std::function<QByteArray()>>("make");
+        QTest::addColumn<ReadStatus>("status");
+        QTest::addColumn<int>("values");
+
+        constexpr qsizetype Huge = 48 << 20;
+        QTest::newRow("800 values, then 48 MB more") << std::function<QByteArray()>([] {
+            QByteArray bytes = "800\r\n";
+            while (bytes.size() < Huge)
+                bytes += "1234\r\n";
+            return bytes;
+        }) << ReadStatus::Ok << 800;
+        QTest::newRow("a count of 48 MB of zeros") << std::function<QByteArray()>([] {
+            return QByteArray(Huge, '0') + "3\r\n1\r\n2\r\n3\r\n";
+        }) << ReadStatus::Malformed << 0;
+        QTest::newRow("800 values of 60,000 leading zeros each") << std::function<QByteArray()>([] {
+            QByteArray bytes = "800\r\n";
+            const QByteArray value = QByteArray(60000, '0') + "7\r\n";
+            for (int i = 0; i < 800; ++i)
+                bytes += value;
+            return bytes;
+        }) << ReadStatus::Malformed << 0;
+    }
+
+    void a_huge_file_is_read_only_as_far_as_its_count_asks()
+    {
+        QFETCH(std::function<QByteArray()>, make);
+        QFETCH(ReadStatus, status);
+        QFETCH(int, values);
+        const QString path = writeFixture(make());
+
+        const qint64 before = bytesReadSoFar();
+        if (before < 0)
+            QSKIP("the kernel does not count this process's reads here");
+        const DataFileContent content = readDataFile(path);
+        const qint64 read = bytesReadSoFar() - before;
+        QFile::remove(path);
+
+        QCOMPARE(content.status, status);
+        QCOMPARE(int(content.values.size()), values);
+        // 801 fields of at most a kilobyte, read in 64 KiB pieces, and the count of /proc itself.
+        QVERIFY2(read < 1024 * 1024, qPrintable(u"read %1 bytes"_qs.arg(read)));
+    }
+
+    // Names of up to 255 bytes, the most a Linux file system takes: the temporary file beside
+    // the data file must not need a longer one.
+    void a_file_with_the_longest_name_can_be_written_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("249 bytes") << QString(245, u'L') + u".DAT"_qs;
+        QTest::newRow("255 bytes") << QString(251, u'L') + u".DAT"_qs;
+        // 83 characters of three bytes each, then .DAT: 253 bytes.
+        QTest::newRow("83 Chinese characters") << QString(83, QChar(0x6570)) + u".DAT"_qs;
+    }
+
+    void a_file_with_the_longest_name_can_be_written()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(QFile::encodeName(name).size() <= 255);
+
+        QCOMPARE(writeFileAtomically(path, "3,1,2,3\r\n"), WriteStatus::Ok);
+        QCOMPARE(writeFileAtomically(path, "2,5,6\r\n"), WriteStatus::Ok); // and replaced
+        const DataFileContent content = readDataFile(path);
+        QCOMPARE(content.status, ReadStatus::Ok);
+        QCOMPARE(content.values, (std::vector<float>{5, 6}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{name});
+    }
+
+    // Replacing a file puts a new one in its place; the user's choice of who may read and write
+    // it stays as it was.
+    void a_replaced_file_keeps_its_mode_and_owner_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("givenAway"); // owned by another user, which only root can arrange
+        QTest::newRow("read-only, written by root") << 0444 << false;
+        QTest::newRow("private 0600") << 0600 << false;
+        QTest::newRow("group may read, 0640") << 0640 << false;
+        QTest::newRow("executable 0755") << 0755 << false;
+        QTest::newRow("another user's file, written by root") << 0664 << true;
+    }
+
+    void a_replaced_file_keeps_its_mode_and_owner()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, givenAway);
+        if ((mode == 0444 || givenAway) && ::geteuid() != 0)
+            QSKIP("only root may write a read-only file or one of another user");
+
+        const QString path = writeFixture("1,1\r\n");
+        const QByteArray name = QFile::encodeName(path);
+        QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+        if (givenAway)
+            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        struct stat before{};
+        QCOMPARE(::stat(name.constData(), &before), 0);
+
+        QCOMPARE(writeFileAtomically(path, "3,1,2,3\r\n"), WriteStatus::Ok);
+        struct stat after{};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino); // replaced, not written in place
+        QCOMPARE(after.st_mode & 07777, mode_t(mode));
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(readDataFile(path).values, (std::vector<float>{1, 2, 3}));
+    }
+
+    // A read-only file of one's own is not replaced behind one's back.
+    void a_read_only_file_is_not_replaced_by_its_owner()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root may write any file");
+        const QString path = writeFixture("1,1\r\n");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        QCOMPARE(writeFileAtomically(path, "3,1,2,3\r\n"), WriteStatus::Failed);
+        QCOMPARE(readDataFile(path).values, std::vector<float>{1});
     }
 
     void number_text_data()

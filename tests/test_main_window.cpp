@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -227,6 +228,7 @@ private slots:
         QTest::newRow("subdirectory") << u"/work"_qs << u"A.DAT"_qs << u"/work/A.DAT"_qs;
         QTest::newRow("name kept as typed, spaces too") << u"/work"_qs << u" new .dat "_qs << u"/work/ new .dat "_qs;
         QTest::newRow("empty name leaves the separator") << u"/work"_qs << QString() << u"/work/"_qs;
+        QTest::newRow("no directory, no path: never the root's") << QString() << u"A.DAT"_qs << QString();
     }
 
     void fn_has_exactly_one_separator()
@@ -365,6 +367,55 @@ private slots:
         QTRY_COMPARE(files->fileNames(), QStringList{u"G.DAT"_qs});
         QFile::remove(dir.filePath(u"G.DAT"_qs));
         QTRY_VERIFY(files->fileNames().isEmpty());
+    }
+
+    // Started from a folder that was deleted, the working directory has no path. The chooser
+    // opens the home directory instead, and a typed name lands there, never in the root.
+    void a_deleted_working_directory_starts_in_the_home_directory()
+    {
+        const QString saved = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(saved); });
+        {
+            QTemporaryDir gone;
+            QVERIFY(QDir::setCurrent(gone.path()));
+        }
+        QVERIFY2(QDir::currentPath().isEmpty(), qPrintable(QDir::currentPath()));
+
+        Form1 form;
+        const QString home = QDir::cleanPath(QDir::homePath());
+        QCOMPARE(control<DirList>(form, "Dir1")->path(), home);
+        QCOMPARE(control<FileList>(form, "File1")->path(), home);
+        QTest::keyClicks(control<QLineEdit>(form, "Text1"), u"A.DAT"_qs);
+        QCOMPARE(form.formState().fn, composeDataPath(home, u"A.DAT"_qs));
+        QVERIFY(form.formState().fn != u"/A.DAT"_qs || home == u"/"_qs);
+    }
+
+    // The open folder removed and made again with other files: opening its entry in Dir1
+    // again shows them at once.
+    void opening_the_open_folder_again_lists_it_afresh()
+    {
+        QTemporaryDir dir;
+        const QString shown = dir.filePath(u"shown"_qs);
+        QVERIFY(QDir().mkdir(shown));
+        QVERIFY(QDir().mkdir(shown + u"/old sub"_qs));
+        writeFile(shown + u"/OLD.DAT"_qs);
+
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *dirs = control<DirList>(form, "Dir1");
+        auto *files = control<FileList>(form, "File1");
+        dirs->setPath(shown);
+        QCOMPARE(files->fileNames(), QStringList{u"OLD.DAT"_qs});
+
+        QVERIFY(QDir(shown).removeRecursively());
+        QVERIFY(QDir().mkdir(shown));
+        QVERIFY(QDir().mkdir(shown + u"/new sub"_qs));
+        writeFile(shown + u"/NEW.DAT"_qs);
+        openDirectory(dirs, shown);
+        QCOMPARE(files->fileNames(), QStringList{u"NEW.DAT"_qs});
+        QVERIFY(!dirs->findItems(u"new sub"_qs, Qt::MatchEndsWith).isEmpty());
+        QVERIFY(dirs->findItems(u"old sub"_qs, Qt::MatchEndsWith).isEmpty());
     }
 
     void picking_a_drive_opens_it_in_the_directory_list()

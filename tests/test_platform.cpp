@@ -5,14 +5,33 @@
 #include "TextView.h"
 #include "WindowFixture.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <numbers>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +55,46 @@ struct Probe
     double x, y;
     QColor colour;
 };
+
+// A directory on a tmpfs when the machine has one, so that a large folder is quick to make.
+std::unique_ptr<QTemporaryDir> scratchDirectory()
+{
+    const QString shm = u"/dev/shm"_qs;
+    if (QFileInfo(shm).isDir() && QFileInfo(shm).isWritable())
+        return std::make_unique<QTemporaryDir>(shm + u"/quorvane-test-XXXXXX"_qs);
+    return std::make_unique<QTemporaryDir>();
+}
+
+void touch(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        qFatal("cannot make %s", qPrintable(path));
+    ::close(fd);
+}
+
+// Whether this build runs under a sanitizer, which reserves address space of its own and
+// cannot live under an address space limit.
+constexpr bool Sanitized =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+qint64 addressSpaceInUse()
+{
+    QFile statm(u"/proc/self/statm"_qs);
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
 
 } // namespace
 
@@ -266,15 +325,100 @@ private slots:
         QCOMPARE(canvas.surface.colourAt(9060, 6675), White);
     }
 
-    void growing_keeps_the_drawing_and_shrinking_loses_nothing()
+    void the_image_grows_in_steps_and_is_given_back_data()
     {
-        Canvas canvas;
-        canvas.surface.filledBox(8000, 6000, 9000, 6600, Red);
-        canvas.surface.ensureSize(QSize(300, 200), 1.0); // a smaller window
-        canvas.surface.ensureSize(QSize(900, 700), 1.0); // then a larger one
-        QVERIFY(colorsAreClose(canvas.surface.colourAt(8500, 6300), QColor(255, 0, 0)));
-        QCOMPARE(canvas.surface.colourAt(12000, 9000), White);
-        QCOMPARE(canvas.surface.image().deviceIndependentSize(), QSizeF(900, 700));
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QList<QSize>>("windows"); // the window's sizes one after the other
+        QTest::addColumn<QSize>("image");          // in device pixels, after the last
+        QTest::addColumn<int>("mostAllocations");
+
+        QList<QSize> drag;
+        for (int width = 3000; width <= 3900; width += 10)
+            drag.append(QSize(width, 700));
+        // The limit is 4000 x 3000 logical pixels, the smallest 605 x 446.
+        QTest::newRow("the first image has the size asked") << 1.0 << QList<QSize>{{605, 446}} << QSize(605, 446) << 1;
+        QTest::newRow("growing goes to the next step")
+            << 1.0 << QList<QSize>{{605, 446}, {700, 450}} << QSize(768, 512) << 2;
+        QTest::newRow("growth within the step keeps the image")
+            << 1.0 << QList<QSize>{{605, 446}, {700, 450}, {760, 500}, {700, 480}} << QSize(768, 512) << 2;
+        QTest::newRow("never beyond the limit")
+            << 1.0 << QList<QSize>{{605, 446}, {16000, 16000}} << QSize(4000, 3000) << 2;
+        QTest::newRow("given back when the window shrinks well below it")
+            << 1.0 << QList<QSize>{{605, 446}, {16000, 16000}, {605, 446}} << QSize(768, 512) << 3;
+        QTest::newRow("never below the smallest")
+            << 1.0 << QList<QSize>{{605, 446}, {2000, 2000}, {100, 80}} << QSize(768, 512) << 3;
+        QTest::newRow("dragging an edge reallocates once a step, not once a pixel")
+            << 1.0 << drag << QSize(4000, 768) << 6;
+        QTest::newRow("at a device pixel ratio of 2, the limit in logical pixels")
+            << 2.0 << QList<QSize>{{605, 446}, {16000, 16000}, {605, 446}} << QSize(1280, 1024) << 3;
+    }
+
+    void the_image_grows_in_steps_and_is_given_back()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QList<QSize>, windows);
+        QFETCH(QSize, image);
+        QFETCH(int, mostAllocations);
+
+        ImageSurface surface([] { return QSizeF(605, 446); });
+        surface.setSizeLimit(QSize(4000, 3000), QSize(605, 446));
+        int allocations = 0;
+        const uchar *bits = nullptr;
+        for (const QSize &window : windows) {
+            surface.ensureSize(window, ratio);
+            if (surface.image().constBits() != bits) {
+                ++allocations;
+                bits = surface.image().constBits();
+            }
+            if (allocations == 1)
+                surface.filledBox(1500, 1500, 3000, 3000, Red); // in every window's view
+        }
+        QCOMPARE(surface.image().size(), image);
+        QCOMPARE(surface.image().devicePixelRatio(), ratio);
+        QVERIFY2(allocations <= mostAllocations, qPrintable(QString::number(allocations)));
+        QVERIFY(colorsAreClose(surface.colourAt(2250, 2250), QColor(255, 0, 0)));
+        QCOMPARE(surface.colourAt(4500, 4500), White);
+    }
+
+    // Under a tight address space limit a larger image cannot be had: the old one stays with
+    // its drawing, a message says why the drawing is cut short, and drawing goes on.
+    void a_failed_allocation_keeps_the_drawing_and_says_so()
+    {
+        if (Sanitized)
+            QSKIP("the sanitizer's own reservations do not fit under an address space limit");
+        const qint64 inUse = addressSpaceInUse();
+        if (inUse <= 0)
+            QSKIP("the address space in use cannot be read here");
+
+        ImageSurface surface([] { return QSizeF(605, 446); });
+        surface.setSizeLimit(QSize(20000, 20000), QSize(605, 446));
+        surface.ensureSize(QSize(605, 446), 1.0);
+        surface.setFont(QApplication::font());
+        surface.filledBox(1500, 1500, 3000, 3000, Red);
+
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_AS, &saved), 0);
+        rlimit tight = saved;
+        tight.rlim_cur = rlim_t(inUse + (64 << 20)); // 9000 x 9000 pixels need 324 MB
+        QCOMPARE(::setrlimit(RLIMIT_AS, &tight), 0);
+        {
+            const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_AS, &saved); });
+            surface.ensureSize(QSize(9000, 9000), 1.0);
+        }
+
+        QCOMPARE(surface.image().size(), QSize(605, 446));
+        QVERIFY(colorsAreClose(surface.colourAt(2250, 2250), QColor(255, 0, 0)));
+        const double lineHeight = surface.currentY();
+        QVERIFY2(lineHeight > 150, "no message was printed");
+        int inked = 0;
+        for (double y = 0; y < lineHeight; y += 15)
+            for (double x = 0; x < 3000; x += 15)
+                inked += surface.colourAt(x, y) != White;
+        QVERIFY(inked > 20);
+
+        surface.clear();
+        surface.filledBox(1500, 1500, 3000, 3000, Blue);
+        QVERIFY(colorsAreClose(surface.colourAt(2250, 2250), QColor(0, 0, 255)));
     }
 
     void lines_are_one_device_pixel_wide_at_any_ratio_data()
@@ -324,6 +468,159 @@ private slots:
         outer = QSizeF(700, 500);
         QCOMPARE(surface.outerWidth(), 10500.0);
         QCOMPARE(surface.outerHeight(), 7500.0);
+    }
+
+    // ---- the file chooser's lists ----
+
+    void picking_the_shown_drive_opens_it_only_when_no_directory_is_open_data()
+    {
+        QTest::addColumn<QString>("shown"); // the directory the drive list was told about
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a directory is open") << u"/"_qs << false;
+        QTest::newRow("none is: the working directory was gone") << QString() << true;
+        QTest::newRow("the open one is gone") << u"/no such directory/at all"_qs << true;
+    }
+
+    void picking_the_shown_drive_opens_it_only_when_no_directory_is_open()
+    {
+        QFETCH(QString, shown);
+        QFETCH(bool, opens);
+        DriveList drives(nullptr);
+        drives.showDriveOf(shown);
+        QCOMPARE(drives.drive(), u"/"_qs);
+        QSignalSpy changed(&drives, &DriveList::changed);
+        emit drives.activated(drives.currentIndex());
+        QCOMPARE(changed.count(), opens ? 1 : 0);
+    }
+
+    void start_directory_is_the_working_directory_while_it_exists()
+    {
+        const QString saved = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(saved); });
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QCOMPARE(startDirectory(), QDir(dir.path()).canonicalPath());
+        QVERIFY(QDir().rmdir(dir.path()));
+        const QString start = startDirectory();
+        QVERIFY2(!start.isEmpty() && QFileInfo(start).isDir(), qPrintable(start));
+        QCOMPARE(start, QFileInfo(QDir::homePath()).isDir() ? QDir::cleanPath(QDir::homePath()) : u"/"_qs);
+    }
+
+    // A hundred files made in a second in a folder of twenty thousand: the list follows them
+    // all with a few listings, not one per change. The worst pause of the event loop is printed
+    // as a figure (bench/ measures it on a folder of 100,000); it is not asserted.
+    void a_change_storm_in_a_large_folder_is_followed_with_few_listings()
+    {
+        const auto dir = scratchDirectory();
+        QVERIFY(dir->isValid());
+        constexpr int Existing = 20000, Made = 100;
+        for (int i = 0; i < Existing; ++i)
+            touch(dir->filePath(QString::asprintf("F%06d.DAT", i)));
+        FileList list(nullptr);
+        list.setPath(dir->path());
+        QCOMPARE(list.count(), Existing);
+
+        QSignalSpy listings(&list, &FileList::followedChanges);
+        QElapsedTimer clock;
+        qint64 last = 0, worstGap = 0;
+        QTimer heartbeat;
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            worstGap = std::max(worstGap, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        heartbeat.start(5);
+        std::atomic<bool> done = false;
+        std::thread storm([&] {
+            for (int i = 0; i < Made; ++i) {
+                touch(dir->filePath(QString::asprintf("NEW%03d.DAT", i)));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            done = true;
+        });
+        const auto joinStorm = qScopeGuard([&] { storm.join(); });
+        QTRY_VERIFY_WITH_TIMEOUT(done && list.count() == Existing + Made, 20000);
+        QVERIFY2(listings.count() <= 12, qPrintable(u"%1 listings for %2 changes"_qs.arg(listings.count()).arg(Made)));
+        QVERIFY(list.fileNames().contains(u"NEW099.DAT"_qs));
+        qInfo("%lld listings for %d new files; the event loop's worst pause was %lld ms",
+              qlonglong(listings.count()), Made, worstGap);
+    }
+
+    void a_change_keeps_the_highlighted_file_and_the_rows_in_view()
+    {
+        QTemporaryDir dir;
+        for (int i = 100; i < 300; ++i)
+            touch(dir.filePath(u"F%1.DAT"_qs.arg(i)));
+        FileList list(nullptr);
+        list.resize(120, 120);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setPath(dir.path());
+        list.setCurrentRow(150);
+        list.scrollToItem(list.item(146), QAbstractItemView::PositionAtTop); // F250 in view, not on top
+        const QString topName = list.itemAt(0, 0)->text();
+        QCOMPARE(topName, u"F246.DAT"_qs);
+
+        touch(dir.filePath(u"A.DAT"_qs)); // both sort before every row
+        touch(dir.filePath(u"B.DAT"_qs));
+        QFile::remove(dir.filePath(u"F299.DAT"_qs));
+        QTRY_VERIFY(list.fileNames().contains(u"B.DAT"_qs) && !list.fileNames().contains(u"F299.DAT"_qs));
+        QCOMPARE(list.currentItem()->text(), u"F250.DAT"_qs);
+        QCOMPARE(list.itemAt(0, 0)->text(), topName);
+    }
+
+    void the_file_list_follows_its_folder_when_it_comes_back_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("removed and made again") << u"removed"_qs;
+        QTest::newRow("moved away and made again") << u"moved"_qs;
+        QTest::newRow("unreadable, then made readable") << u"unreadable"_qs;
+    }
+
+    void the_file_list_follows_its_folder_when_it_comes_back()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir parent;
+        // Root reads any folder; for the unreadable case the test looks as another user.
+        QVERIFY(QFile::setPermissions(parent.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                         | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                         | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                         | QFileDevice::ExeOther));
+        const QString shown = parent.filePath(u"shown"_qs);
+        QVERIFY(QDir().mkdir(shown));
+        touch(shown + u"/OLD.DAT"_qs);
+        const QByteArray shownName = QFile::encodeName(shown);
+        const bool asRoot = ::geteuid() == 0;
+        std::optional<QScopeGuard<std::function<void()>>> becomeRootAgain;
+
+        FileList list(nullptr);
+        if (how == u"unreadable") {
+            QCOMPARE(::chmod(shownName.constData(), 0), 0);
+            if (asRoot) {
+                QCOMPARE(::chown(shownName.constData(), 65534, 65534), 0);
+                QCOMPARE(::seteuid(65534), 0);
+                becomeRootAgain.emplace([] { QVERIFY(::seteuid(0) == 0); });
+            }
+            list.setPath(shown);
+            QVERIFY(list.fileNames().isEmpty());
+            QVERIFY2(::chmod(shownName.constData(), 0755) == 0, strerror(errno));
+            QTRY_COMPARE_WITH_TIMEOUT(list.fileNames(), QStringList{u"OLD.DAT"_qs}, 5000);
+            return;
+        }
+
+        list.setPath(shown);
+        QCOMPARE(list.fileNames(), QStringList{u"OLD.DAT"_qs});
+        if (how == u"removed")
+            QVERIFY(QDir(shown).removeRecursively());
+        else
+            QVERIFY(QDir().rename(shown, parent.filePath(u"elsewhere"_qs)));
+        QTRY_VERIFY_WITH_TIMEOUT(list.fileNames().isEmpty(), 5000);
+        QVERIFY(QDir().mkdir(shown));
+        touch(shown + u"/NEW.DAT"_qs);
+        QTRY_COMPARE_WITH_TIMEOUT(list.fileNames(), QStringList{u"NEW.DAT"_qs}, 5000);
+        // And it goes on following the new folder.
+        touch(shown + u"/LATER.DAT"_qs);
+        QTRY_COMPARE_WITH_TIMEOUT(list.fileNames(), (QStringList{u"LATER.DAT"_qs, u"NEW.DAT"_qs}), 5000);
     }
 
     void file_patterns_match_ignoring_case_data()
