@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -196,8 +197,30 @@ void DriveList::showDriveOf(const QString &directory)
     m_shown = !directory.isEmpty() && QFileInfo(directory).isDir() ? index : -1;
 }
 
+namespace {
+
+// Draws each entry of the directory list indented by its depth. The indentation is the
+// delegate's, not spaces in the entry's text, so typing a folder's name finds it.
+class IndentingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int DepthRole = Qt::UserRole + 1;
+    static constexpr int PixelsPerStep = 8;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->rect.adjust(index.data(DepthRole).toInt() * PixelsPerStep, 0, 0, 0);
+    }
+};
+
+} // namespace
+
 DirList::DirList(QWidget *parent) : QListWidget(parent)
 {
+    setItemDelegate(new IndentingDelegate(this));
     setIconSize(QSize(12, 12));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
@@ -239,8 +262,9 @@ void DirList::fill()
     int depth = 0;
     for (const QString &ancestor : chain) {
         const QString name = QDir(ancestor).isRoot() ? ancestor : QFileInfo(ancestor).fileName();
-        auto *item = new QListWidgetItem(openIcon, QString(depth * 2, u' ') + name, this);
+        auto *item = new QListWidgetItem(openIcon, name, this);
         item->setData(Qt::UserRole, ancestor);
+        item->setData(IndentingDelegate::DepthRole, depth);
         ++depth;
     }
     if (QListWidgetItem *open = item(count() - 1)) {
@@ -254,8 +278,9 @@ void DirList::fill()
     const QStringList subdirs =
         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString &sub : subdirs) {
-        auto *item = new QListWidgetItem(closedIcon, QString(depth * 2, u' ') + sub, this);
+        auto *item = new QListWidgetItem(closedIcon, sub, this);
         item->setData(Qt::UserRole, dir.absoluteFilePath(sub));
+        item->setData(IndentingDelegate::DepthRole, depth);
     }
 }
 

@@ -698,6 +698,28 @@ private slots:
         QCOMPARE(window.form.readOut(at), QString());
     }
 
+    // Typing a folder's name in the directory list finds it, and Enter opens it; the entries
+    // are indented by depth without spaces in their names.
+    void typing_a_folder_name_finds_it_in_the_directory_list()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(u"alpha"_qs));
+        QVERIFY(QDir(dir.path()).mkpath(u"mydata"_qs));
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *dir1 = control<DirList>(form, "Dir1");
+        dir1->setPath(dir.path());
+        for (int i = 0; i < dir1->count(); ++i)
+            QVERIFY2(!dir1->item(i)->text().startsWith(u' '), qPrintable(dir1->item(i)->text()));
+
+        dir1->setFocus();
+        QTest::keyClicks(dir1, u"myd"_qs);
+        QCOMPARE(dir1->currentItem()->text(), u"mydata"_qs);
+        QTest::keyClick(dir1, Qt::Key_Return);
+        QCOMPARE(dir1->path(), QDir(dir.path()).filePath(u"mydata"_qs));
+    }
+
     // The lesson cannot drift back into other files: every handler of the event table is
     // defined in Velstrand.cpp, and in no other file of the window.
     void velstrand_holds_every_handler_of_the_event_table()
