@@ -34,10 +34,10 @@ inline QByteArray fileBytes(const QString &path)
     return file.readAll();
 }
 
-inline void writeFile(const QString &path, const QByteArray &bytes)
+inline void writeFile(const QString &path, QByteArrayView bytes = {})
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size())
         qFatal("cannot write the fixture %s", qPrintable(path));
 }
 

@@ -1,6 +1,7 @@
 // The window as a person meets it: its controls, the file chooser composing fn, the double
 // clicks, the exit buttons and a drawing that outlives hiding and resizing.
 
+#include "DiskFixture.h"
 #include "DrivenWindow.h"
 #include "Form1.h"
 #include "Messages.h"
@@ -30,13 +31,6 @@ T *control(Form1 &form, const char *name)
     if (!found)
         qFatal("no control %s", name);
     return found;
-}
-
-void writeFile(const QString &path, QByteArrayView bytes = {})
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
 }
 
 void clickFile(FileList *list, const QString &name)
