@@ -12,14 +12,6 @@ namespace {
 
 const QString SourceFileName = QStringLiteral("Velstrand.cpp");
 
-void reportWriteFailure(DrawingSurface &surface, WriteStatus status, const QString &path)
-{
-    if (status == WriteStatus::DiskFull)
-        surface.printText(u"磁盘已经写满"_qs);
-    else
-        surface.printText({u"名为"_qs, path, u"的文件无法写入"_qs});
-}
-
 // A uniform real in [0, 1) from the generator's own 32 bits: k / 2^32 is exact in a double
 // and never reaches 1, which the standard distributions do not promise on every library.
 double uniformUnit(std::mt19937 &random)
@@ -51,6 +43,14 @@ QString withCrLfLineEnds(const QString &text)
 }
 
 } // namespace
+
+void reportWriteFailure(DrawingSurface &surface, WriteStatus status, const QString &path)
+{
+    if (status == WriteStatus::DiskFull)
+        surface.printText(u"磁盘已经写满"_qs);
+    else
+        surface.printText({u"名为"_qs, path, u"的文件无法写入"_qs});
+}
 
 void generateDataFile(FormState &state, DrawingSurface &surface, const AskText &ask,
                       std::mt19937 &random)

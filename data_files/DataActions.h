@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataFile.h"
 #include "DrawingSurface.h"
 #include "FormState.h"
 
@@ -13,6 +14,10 @@
 // out, or nothing when the user cancelled.
 using AskText = std::function<std::optional<QString>(const QString &prompt, const QString &title,
                                                      const QString &defaultAnswer)>;
+
+// Says why a write failed, the same way for every file the program writes: a full disk, or
+// the file at `path` that could not be written.
+void reportWriteFailure(DrawingSurface &surface, WriteStatus status, const QString &path);
 
 // Asks how many numbers to make and writes a data file of that many random whole numbers
 // from -2000 to 1999 at fn. Cancelling writes nothing.

@@ -2,7 +2,7 @@
 
 #include "Controls.h"
 #include "FormState.h"
-#include "ImageSurface.h"
+#include "DrawingRecord.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include <random>
+
+class QPrinter;
 
 // fn from the directory Dir1 shows and the text of Text1: exactly one separator between them,
 // whether the directory is the root ("/" gives "/A.DAT") or not ("/work" gives "/work/A.DAT").
@@ -32,6 +34,14 @@ public:
     // program's executable unless changed.
     void setProgramDirectory(const QString &directory) { m_programDirectory = directory; }
 
+    // quorvane FILE: fn is the file, and the file chooser shows its folder with the file picked.
+    void openDataFile(const QString &path);
+    // The drawing at the window's size without the controls: into a file (PNG, SVG or PDF by
+    // its extension; a failure is printed as any failed write is), onto the clipboard, on paper.
+    bool saveChart(const QString &path);
+    void copyChart();
+    void printChart(QPrinter &printer);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -40,6 +50,8 @@ protected:
 
 private:
     void connectEvents();
+    void setUpChartMenu();
+    void saveChartAs();
     void keepMessagesReadable();
     void setText2(const QString &text, bool textIsNew);
     QString text2() const;
@@ -64,7 +76,7 @@ private:
     void Text1_Change();
 
     FormState m_state;
-    ImageSurface m_surface;
+    RecordedImageSurface m_surface;
     std::mt19937 m_random; // default seed, never reseeded: every run makes the same files
     QString m_programDirectory;
 
@@ -72,6 +84,8 @@ private:
     bool m_text2IsNew = false;
     bool m_settingText2 = false;
     bool m_labelCheckQueued = false;
+    QString m_chartName;   // of the last chart button pressed,
+    int m_chartClears = 0; // while the surface has not been cleared since
 
     QLabel *const Label2;
     QLabel *const Label1;

@@ -4,6 +4,7 @@
 #include "Form1.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QString composeDataPath(const QString &directory, const QString &name)
 {
@@ -41,4 +42,22 @@ void Form1::File1_Click(const QString &name)
 void Form1::Text1_Change()
 {
     m_state.fn = composeDataPath(Dir1->path(), Text1->text());
+}
+
+void Form1::openDataFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.isDir()) {
+        // A folder names no file: the chooser opens it and fn stays as it is.
+        Drive1->showDriveOf(file.absoluteFilePath());
+        Dir1->setPath(file.absoluteFilePath());
+        return;
+    }
+    const QString directory = file.absolutePath();
+    Drive1->showDriveOf(directory);
+    Dir1->setPath(directory); // Dir1_Change points File1 at it
+    File1_Click(file.fileName());
+    const QList<QListWidgetItem *> shown = File1->findItems(file.fileName(), Qt::MatchExactly);
+    if (!shown.isEmpty())
+        File1->setCurrentItem(shown.constFirst());
 }

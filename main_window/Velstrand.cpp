@@ -47,15 +47,6 @@ QComboBox *makeEditableCombo(QWidget *parent)
     return combo;
 }
 
-QFont windowFont()
-{
-    QFont font;
-    font.setFamilies({u"WenQuanYi Micro Hei"_qs, u"Noto Sans CJK SC"_qs, u"Noto Sans SC"_qs,
-                      u"WenQuanYi Zen Hei"_qs, u"Droid Sans Fallback"_qs});
-    font.setPixelSize(WindowLayout::FontPixelSize);
-    return font;
-}
-
 } // namespace
 
 Form1::Form1(QWidget *parent)
@@ -132,6 +123,7 @@ Form1::Form1(QWidget *parent)
         setTabOrder(focusOrder[i], focusOrder[i + 1]);
 
     connectEvents();
+    setUpChartMenu();
 
     // Start in the process's current directory, on the drive that holds it.
     Drive1->showDriveOf(QDir::currentPath());
