@@ -89,8 +89,11 @@ std::optional<double> parseScale(const QString &text)
 bool isChartCommandLine(const QStringList &arguments)
 {
     for (const QString &argument : arguments.mid(1)) {
-        if (argument == u"--chart" || argument.startsWith(u"--chart=") || argument == u"--help"
-            || argument == u"-h" || argument == u"--version" || argument == u"-v")
+        for (const QString option : {u"--chart"_qs, u"--size"_qs, u"--scale"_qs}) {
+            if (argument == option || argument.startsWith(option + u'='))
+                return true;
+        }
+        if (argument == u"--help" || argument == u"-h" || argument == u"--version" || argument == u"-v")
             return true;
     }
     return false;
@@ -184,7 +187,11 @@ int runChartCommandLine(const QStringList &arguments)
         return 1;
     }
 
-    const ChartPicture picture = pictureOf(surface, *size, QFont());
+    // No text is ever drawn here (a message goes to standard error), but the painter of the
+    // vector formats writes its font's size into the file.
+    QFont font;
+    font.setPixelSize(12);
+    const ChartPicture picture = pictureOf(surface, *size, font);
     const WriteStatus status = saveChart(picture, out);
     if (status != WriteStatus::Ok) {
         reportWriteFailure(surface, status, out); // the window's words for a failed write

@@ -29,6 +29,7 @@ QByteArray svgBytes(const ChartPicture &picture)
     QPainter painter;
     if (!painter.begin(&svg))
         return {};
+    painter.setFont(picture.font); // written with the last group too, after the drawing's own
     picture.record->paint(painter, picture.logicalSize, picture.font);
     painter.end();
     return buffer.data();

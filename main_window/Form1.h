@@ -28,7 +28,7 @@ public:
     explicit Form1(QWidget *parent = nullptr);
 
     FormState &formState() { return m_state; }
-    ImageSurface &surface() { return m_surface; }
+    RecordedImageSurface &surface() { return m_surface; }
 
     // Where the source viewer looks for the main window's source file; the directory of the
     // program's executable unless changed.

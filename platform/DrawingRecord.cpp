@@ -49,6 +49,7 @@ double degrees(double radians)
 void DrawingRecord::paint(QPainter &painter, QSize logicalSize, const QFont &font) const
 {
     painter.save();
+    painter.setFont(font); // a vector file writes the font's size with every shape
     painter.fillRect(QRect(QPoint(0, 0), logicalSize), Qt::white);
     painter.setBrush(Qt::NoBrush);
     for (const Operation &op : m_operations) {
