@@ -7,13 +7,15 @@
 //       --with-controls saves the whole window as a person sees it, the controls painted over
 //       the drawing; --timings prints how long each step took.
 //   quorvane_render --first-paint
-//       starts the application offscreen, shows the window and exits as soon as it has been
+//       starts the application offscreen as the program does (its font, its translations),
+//       shows the window and exits as soon as it has been
 //       painted once, printing the milliseconds from main() to that moment, and from the
 //       launch when QUORVANE_LAUNCHED_AT gives its time (see launchTime()).
 //   quorvane_render --generate N DATAFILE
 //       writes a data file of N values with the program's own generator, as the first
 //       generation after a start would.
 
+#include "Application.h"
 #include "Charts.h"
 #include "DataActions.h"
 #include "Form1.h"
@@ -235,8 +237,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     clock.mark("application");
 
-    if (measureFirstPaint)
-        return positionals == 0 ? firstPaint() : usage();
+    if (measureFirstPaint) {
+        if (positionals != 0)
+            return usage();
+        setUpApplication(app); // as the program's main() does before its window
+        return firstPaint();
+    }
     if (generateCount)
         return positionals == 1 ? generate(generateCount, positional[0]) : usage();
     if (positionals != 2)

@@ -89,7 +89,7 @@ std::optional<double> parseScale(const QString &text)
 bool isChartCommandLine(const QStringList &arguments)
 {
     for (const QString &argument : arguments.mid(1)) {
-        for (const QString option : {u"--chart"_qs, u"--size"_qs, u"--scale"_qs}) {
+        for (const QString &option : {u"--chart"_qs, u"--size"_qs, u"--scale"_qs}) {
             if (argument == option || argument.startsWith(option + u'='))
                 return true;
         }
@@ -187,11 +187,8 @@ int runChartCommandLine(const QStringList &arguments)
         return 1;
     }
 
-    // No text is ever drawn here (a message goes to standard error), but the painter of the
-    // vector formats writes its font's size into the file.
-    QFont font;
-    font.setPixelSize(12);
-    const ChartPicture picture = pictureOf(surface, *size, font);
+    // No text is drawn here (a message goes to standard error), so no font is needed.
+    const ChartPicture picture = pictureOf(surface, *size, QFont());
     const WriteStatus status = saveChart(picture, out);
     if (status != WriteStatus::Ok) {
         reportWriteFailure(surface, status, out); // the window's words for a failed write

@@ -5,9 +5,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
+#include <QFontMetricsF>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -17,22 +18,84 @@ constexpr double InchesPerMetre = 1 / 0.0254;
 
 const QString PictureTitle = QStringLiteral("Quorvane");
 
+
+// SVG written straight from the drawing's shapes: every box a <rect>, every line a <line>,
+// every circle a <circle>, every arc a <path>, every message a <text>, in logical pixels.
+class SvgShapes final : public DrawingRecord::Shapes
+{
+public:
+    explicit SvgShapes(const QFont &font) : m_font(font) {}
+
+    QByteArray bytes;
+
+    void fill(const QRectF &r, Rgb colour) override
+    {
+        bytes += "<rect x=\"" + number(r.x()) + "\" y=\"" + number(r.y()) + "\" width=\"" + number(r.width())
+                 + "\" height=\"" + number(r.height()) + "\" fill=\"" + hex(colour) + "\"/>\n";
+    }
+
+    void line(QPointF a, QPointF b, Rgb colour) override
+    {
+        bytes += "<line x1=\"" + number(a.x()) + "\" y1=\"" + number(a.y()) + "\" x2=\"" + number(b.x())
+                 + "\" y2=\"" + number(b.y()) + "\" stroke=\"" + hex(colour)
+                 + "\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
+    }
+
+    void circle(QPointF centre, double radius, Rgb colour) override
+    {
+        bytes += "<circle cx=\"" + number(centre.x()) + "\" cy=\"" + number(centre.y()) + "\" r=\""
+                 + number(radius) + "\" fill=\"none\" stroke=\"" + hex(colour) + "\" stroke-width=\"1\"/>\n";
+    }
+
+    void arc(QPointF centre, double radius, double from, double span, Rgb colour) override
+    {
+        // y grows downwards, so counter-clockwise on the screen is SVG's negative sweep.
+        const auto at = [&](double angle) {
+            return number(centre.x() + radius * std::cos(angle)) + ' '
+                   + number(centre.y() - radius * std::sin(angle));
+        };
+        bytes += "<path d=\"M " + at(from) + " A " + number(radius) + ' ' + number(radius) + " 0 "
+                 + (span > std::numbers::pi ? "1" : "0") + " 0 " + at(from + span) + "\" fill=\"none\" stroke=\""
+                 + hex(colour) + "\" stroke-width=\"1\"/>\n";
+    }
+
+    void text(QPointF topLeft, const QString &text, Rgb colour) override
+    {
+        const QFontMetricsF metrics(m_font);
+        // The window's font is set in pixels; a font set in points is 96/72 pixels a point.
+        const double size = m_font.pixelSize() > 0 ? m_font.pixelSize() : m_font.pointSizeF() * 96 / 72;
+        bytes += "<text x=\"" + number(topLeft.x()) + "\" y=\"" + number(topLeft.y() + metrics.ascent())
+                 + "\" fill=\"" + hex(colour) + "\" font-family=\"" + escaped(m_font.families().join(u", "_qs))
+                 + "\" font-size=\"" + number(size)
+                 + "\" xml:space=\"preserve\">" + escaped(text) + "</text>\n";
+    }
+
+private:
+    static QByteArray number(double value) { return QByteArray::number(value, 'g', 10); }
+
+    static QByteArray hex(Rgb c)
+    {
+        return "#" + QByteArray::number((c.red << 16) | (c.green << 8) | c.blue, 16).rightJustified(6, '0');
+    }
+
+    static QByteArray escaped(const QString &text) { return text.toHtmlEscaped().toUtf8(); }
+
+    const QFont &m_font;
+};
+
 QByteArray svgBytes(const ChartPicture &picture)
 {
-    QBuffer buffer;
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(picture.logicalSize);
-    svg.setViewBox(QRect(QPoint(0, 0), picture.logicalSize));
-    svg.setResolution(LogicalDotsPerInch);
-    svg.setTitle(PictureTitle);
-    QPainter painter;
-    if (!painter.begin(&svg))
-        return {};
-    painter.setFont(picture.font); // written with the last group too, after the drawing's own
-    picture.record->paint(painter, picture.logicalSize, picture.font);
-    painter.end();
-    return buffer.data();
+    const QByteArray width = QByteArray::number(picture.logicalSize.width());
+    const QByteArray height = QByteArray::number(picture.logicalSize.height());
+    SvgShapes shapes(picture.font);
+    shapes.bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\""
+                   + width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + ' ' + height
+                   + "\">\n<title>Quorvane</title>\n<rect width=\"" + width + "\" height=\"" + height
+                   + "\" fill=\"#ffffff\"/>\n";
+    picture.record->shapes(shapes);
+    shapes.bytes += "</svg>\n";
+    return shapes.bytes;
 }
 
 QByteArray pdfBytes(const ChartPicture &picture)

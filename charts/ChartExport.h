@@ -35,8 +35,9 @@ struct ChartPicture
 ChartPicture pictureOf(const RecordedImageSurface &surface, QSize logicalSize, const QFont &font);
 
 // The file's bytes. PNG: the image pixel for pixel, marked with its device pixel ratio so a
-// viewer shows it at the window's size. SVG and PDF: every line, box, arc and text as a vector
-// shape, one logical pixel to a unit (1/96 inch). Empty when the encoder failed.
+// viewer shows it at the window's size. SVG (written here) and PDF (Qt's writer): every line,
+// box, arc and text as a vector shape, one logical pixel to a unit (1/96 inch). Empty when the
+// encoder failed.
 QByteArray chartFileBytes(const ChartPicture &picture, ChartFileFormat format);
 
 // The PNG of an image, losslessly with a palette when it has fewer than 256 colours (a chart

@@ -43,6 +43,8 @@ QLabel *makeLabel(const QString &text, QWidget *parent)
 QComboBox *makeEditableCombo(QWidget *parent)
 {
     auto *combo = new QComboBox(parent);
+    // Sized first: a combo box that has no size yet measures itself when made editable.
+    combo->resize(WindowLayout::pixelRect(WindowLayout::Combo1).size());
     combo->setEditable(true);
     return combo;
 }
@@ -76,7 +78,8 @@ Form1::Form1(QWidget *parent)
 
     setObjectName(u"Form1"_qs);
     setWindowTitle(u"Quorvane"_qs);
-    setFont(windowFont());
+    if (font() != windowFont())
+        setFont(windowFont()); // set again, every control laid out anew, unless main() made it the application's
     m_surface.setFont(font());
     setAutoFillBackground(false);
     setGeometry(pixels(ScreenLeft), pixels(ScreenTop), pixels(ClientWidth), pixels(ClientHeight));

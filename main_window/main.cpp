@@ -1,10 +1,8 @@
+#include "Application.h"
 #include "ChartCommandLine.h"
 #include "Form1.h"
-#include "WindowLayout.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -24,15 +22,7 @@ int main(int argc, char *argv[])
         std::fputs("只能打开一个数据文件：quorvane [FILE]。用 quorvane --help 查看用法。\n", stderr);
         return 2;
     }
-    // The window's font from the start, so that no control is first laid out in another one.
-    QApplication::setFont(WindowLayout::windowFont());
-
-    // Qt's own words (the text boxes' context menus, standard buttons) in Chinese too, when
-    // the desktop has Qt's translations.
-    QTranslator qtWords;
-    if (qtWords.load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_qs, u"_"_qs,
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtWords);
+    setUpApplication(app);
 
     Form1 window;
     if (!files.isEmpty())

@@ -21,66 +21,89 @@ QColor toQColor(Rgb c)
 }
 
 // Pixels a to b, both included, as the image surface fills them for a box or a straight line.
-void fillPixels(QPainter &painter, double ax, double ay, double bx, double by, Rgb colour)
+QRectF pixels(QPointF a, QPointF b)
 {
-    const QRectF r(QPointF(std::min(ax, bx), std::min(ay, by)),
-                   QPointF(std::max(ax, bx) + 1, std::max(ay, by) + 1));
-    painter.fillRect(r, toQColor(colour));
+    return QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                  QPointF(std::max(a.x(), b.x()) + 1, std::max(a.y(), b.y()) + 1));
 }
 
-// A one-pixel line through the centres of the pixels at both ends.
-void strokeLine(QPainter &painter, QPointF a, QPointF b, Rgb colour)
+const QPointF PixelCentre(0.5, 0.5);
+
+class PainterShapes final : public DrawingRecord::Shapes
 {
-    if (a.x() == b.x() || a.y() == b.y()) {
-        fillPixels(painter, a.x(), a.y(), b.x(), b.y(), colour);
-        return;
+public:
+    PainterShapes(QPainter &painter, const QFont &font) : m_painter(painter), m_font(font) {}
+
+    void fill(const QRectF &rect, Rgb colour) override { m_painter.fillRect(rect, toQColor(colour)); }
+
+    void line(QPointF a, QPointF b, Rgb colour) override
+    {
+        m_painter.setPen(QPen(toQColor(colour), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        m_painter.drawLine(a, b);
     }
-    painter.setPen(QPen(toQColor(colour), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.drawLine(a + QPointF(0.5, 0.5), b + QPointF(0.5, 0.5));
-}
 
-double degrees(double radians)
-{
-    return radians * 180 / std::numbers::pi;
-}
+    void circle(QPointF centre, double radius, Rgb colour) override
+    {
+        m_painter.setPen(QPen(toQColor(colour), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        m_painter.drawEllipse(centre, radius, radius);
+    }
+
+    void arc(QPointF centre, double radius, double from, double span, Rgb colour) override
+    {
+        m_painter.setPen(QPen(toQColor(colour), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        const QRectF bounds(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+        QPainterPath path(centre + QPointF(radius * std::cos(from), -radius * std::sin(from)));
+        path.arcTo(bounds, from * 180 / std::numbers::pi, span * 180 / std::numbers::pi);
+        m_painter.drawPath(path);
+    }
+
+    void text(QPointF topLeft, const QString &text, Rgb colour) override
+    {
+        // Fonts are looked at only here: a picture without text needs no font database.
+        const QFontMetricsF metrics(m_font, m_painter.device());
+        m_painter.setPen(toQColor(colour));
+        m_painter.drawText(topLeft + QPointF(0, metrics.ascent()), text);
+    }
+
+private:
+    QPainter &m_painter;
+    const QFont &m_font;
+};
 
 } // namespace
 
-void DrawingRecord::paint(QPainter &painter, QSize logicalSize, const QFont &font) const
+void DrawingRecord::shapes(Shapes &out) const
 {
-    painter.save();
-    painter.setFont(font); // a vector file writes the font's size with every shape
-    painter.fillRect(QRect(QPoint(0, 0), logicalSize), Qt::white);
-    painter.setBrush(Qt::NoBrush);
     for (const Operation &op : m_operations) {
         const QPointF a(pixel(op.x1), pixel(op.y1));
         const QPointF b(pixel(op.x2), pixel(op.y2));
         switch (op.kind) {
         case Kind::Line:
-            strokeLine(painter, a, b, op.colour);
+            if (a.x() == b.x() || a.y() == b.y())
+                out.fill(pixels(a, b), op.colour);
+            else
+                out.line(a + PixelCentre, b + PixelCentre, op.colour);
             break;
         case Kind::Box:
-            fillPixels(painter, a.x(), a.y(), b.x(), a.y(), op.colour);
-            fillPixels(painter, b.x(), a.y(), b.x(), b.y(), op.colour);
-            fillPixels(painter, b.x(), b.y(), a.x(), b.y(), op.colour);
-            fillPixels(painter, a.x(), b.y(), a.x(), a.y(), op.colour);
+            out.fill(pixels(a, QPointF(b.x(), a.y())), op.colour);
+            out.fill(pixels(QPointF(b.x(), a.y()), b), op.colour);
+            out.fill(pixels(b, QPointF(a.x(), b.y())), op.colour);
+            out.fill(pixels(QPointF(a.x(), b.y()), a), op.colour);
             break;
         case Kind::FilledBox:
-            fillPixels(painter, a.x(), a.y(), b.x(), b.y(), op.colour);
+            out.fill(pixels(a, b), op.colour);
             break;
         case Kind::Point:
-            fillPixels(painter, a.x(), a.y(), a.x(), a.y(), op.colour);
+            out.fill(pixels(a, a), op.colour);
             break;
         case Kind::Circle:
         case Kind::Arc: {
             const double radius = pixel(op.x2);
             if (op.x2 <= 0 || radius <= 0)
                 break;
-            const QPointF centre = a + QPointF(0.5, 0.5);
-            const QRectF bounds(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
-            painter.setPen(QPen(toQColor(op.colour), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            const QPointF centre = a + PixelCentre;
             if (op.kind == Kind::Circle) {
-                painter.drawEllipse(bounds);
+                out.circle(centre, radius, op.colour);
                 break;
             }
             const double from = std::abs(op.start);
@@ -88,32 +111,33 @@ void DrawingRecord::paint(QPainter &painter, QSize logicalSize, const QFont &fon
             double span = to - from;
             if (span < 0)
                 span += 2 * std::numbers::pi; // counter-clockwise through angle 0
+            out.arc(centre, radius, from, span, op.colour);
+            // A negative angle asks for the radius to that end too.
             const auto onCircle = [&](double angle) {
                 return centre + QPointF(radius * std::cos(angle), -radius * std::sin(angle));
             };
-            QPainterPath path(onCircle(from));
-            path.arcTo(bounds, degrees(from), degrees(span));
-            painter.drawPath(path);
             if (op.start < 0)
-                painter.drawLine(centre, onCircle(from));
+                out.line(centre, onCircle(from), op.colour);
             if (op.end < 0)
-                painter.drawLine(centre, onCircle(to));
+                out.line(centre, onCircle(to), op.colour);
             break;
         }
-        case Kind::Text: {
-            // Laid out as the image surface lays it out: from the exact position, in logical
-            // pixels, the baseline one ascent below. (Fonts are looked at only here: a picture
-            // without text needs no font database.)
-            const QFontMetricsF metrics(font, painter.device());
-            painter.setFont(font);
-            painter.setPen(toQColor(op.colour));
-            painter.drawText(QPointF(op.x1 / ImageSurface::TwipsPerPixel,
-                                     op.y1 / ImageSurface::TwipsPerPixel + metrics.ascent()),
-                             op.text);
+        case Kind::Text:
+            // From the exact position, as the image surface lays text out.
+            out.text(QPointF(op.x1, op.y1) / ImageSurface::TwipsPerPixel, op.text, op.colour);
             break;
-        }
         }
     }
+}
+
+void DrawingRecord::paint(QPainter &painter, QSize logicalSize, const QFont &font) const
+{
+    painter.save();
+    painter.setFont(font);
+    painter.fillRect(QRect(QPoint(0, 0), logicalSize), Qt::white);
+    painter.setBrush(Qt::NoBrush);
+    PainterShapes out(painter, font);
+    shapes(out);
     painter.restore();
 }
 

@@ -3,6 +3,8 @@
 #include "ImageSurface.h"
 
 #include <QFont>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <vector>
@@ -30,9 +32,25 @@ public:
     void add(Operation operation) { m_operations.push_back(std::move(operation)); }
     const std::vector<Operation> &operations() const { return m_operations; }
 
-    // Paints the record as vector shapes on white, in logical pixels (15 twips each), each
-    // shape on the pixels the image surface fills at a device pixel ratio of 1, so that a
-    // rasterised copy matches the surface's image. Text in `font`.
+    // The record as vector shapes in logical pixels (15 twips each), each on the pixels the
+    // image surface fills at a device pixel ratio of 1, so that a rasterised copy matches the
+    // surface's image. One geometry for every vector output.
+    class Shapes
+    {
+    public:
+        virtual ~Shapes() = default;
+        virtual void fill(const QRectF &rect, Rgb colour) = 0;
+        // One pixel wide, from centre to centre of the end pixels, ends squared off.
+        virtual void line(QPointF a, QPointF b, Rgb colour) = 0;
+        // One pixel wide. An arc runs counter-clockwise on the screen, angles in radians.
+        virtual void circle(QPointF centre, double radius, Rgb colour) = 0;
+        virtual void arc(QPointF centre, double radius, double from, double span, Rgb colour) = 0;
+        // At this top left in logical pixels, as printText lays a line out.
+        virtual void text(QPointF topLeft, const QString &text, Rgb colour) = 0;
+    };
+    void shapes(Shapes &out) const;
+
+    // Paints the shapes on white with a painter, text in `font`.
     void paint(QPainter &painter, QSize logicalSize, const QFont &font) const;
 
 private:

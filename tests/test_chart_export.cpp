@@ -555,6 +555,21 @@ private slots:
                  1);
     }
 
+    void a_message_on_the_drawing_is_saved_as_text()
+    {
+        DrivenWindow window(m_dir->path());
+        window.name(u"GONE.DAT"_qs);
+        window.click(u"Command3"_qs);
+        const QString message = u"名为%1的文件没找到"_qs.arg(window.form.formState().fn);
+        QVERIFY(window.form.saveChart(path(u"message.svg"_qs)));
+        const QByteArray svg = fileBytes(path(u"message.svg"_qs));
+        QVERIFY(isWellFormedXml(svg));
+        QVERIFY(svg.contains(">" + message.toHtmlEscaped().toUtf8() + "</text>"));
+        // Where the window printed it, in its colour: the rasterised text lies in the first line.
+        const QImage raster = rasteriseSvg(svg, window.form.size());
+        QVERIFY(countColour(raster.copy(0, 0, 300, 20), qRgb(0, 100, 100)) > 20);
+    }
+
     void the_menu_belongs_to_the_drawing_and_its_shortcuts_leave_the_text_boxes_alone()
     {
         DrivenWindow window(m_dir->path());
