@@ -205,6 +205,13 @@ void Form1::paintEvent(QPaintEvent *event)
         m_surface.ensureSize(size(), devicePixelRatioF()); // moved to a screen of another density
     QPainter painter(this);
     const QRect dirty = event->rect();
+    // Nothing drawn since the last clear: the image is white. A fill is much cheaper than the
+    // image, which Qt blends through a pool of threads when the controls cut the region up,
+    // and starting those threads was a good part of the window's first paint.
+    if (m_surface.record().operations().empty()) {
+        painter.fillRect(dirty, Qt::white);
+        return;
+    }
     painter.drawImage(dirty, m_surface.image(),
                       QRectF(QPointF(dirty.topLeft()) * m_surface.image().devicePixelRatio(),
                              QSizeF(dirty.size()) * m_surface.image().devicePixelRatio()));
