@@ -8,11 +8,12 @@
 // pixels, outer size the same), so one iteration is what a click costs: clear, read the file,
 // scale, draw into the backing image. Painting that image onto the screen is not included.
 
+#include "ChartExport.h"
 #include "Charts.h"
 #include "DataActions.h"
 #include "DataFile.h"
 #include "FormState.h"
-#include "ImageSurface.h"
+#include "DrawingRecord.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -44,9 +45,9 @@ AskText answer(int count)
     };
 }
 
-std::unique_ptr<ImageSurface> windowSizedSurface()
+std::unique_ptr<RecordedImageSurface> windowSizedSurface()
 {
-    auto surface = std::make_unique<ImageSurface>([] { return QSizeF(WindowSize); });
+    auto surface = std::make_unique<RecordedImageSurface>([] { return QSizeF(WindowSize); });
     surface->ensureSize(WindowSize, 1.0);
     return surface;
 }
@@ -182,6 +183,43 @@ void BM_WriteTextBack(benchmark::State &bench)
     bench.counters["file_bytes"] = double(QFile(state.fn).size());
 }
 
+// Saving the window's drawing after a histogram of N values, as 保存图形… does once the name is
+// chosen: the picture at the window's size, encoded, written through a temporary file that
+// takes the old one's place.
+void saveBenchmark(benchmark::State &bench, const QString &suffix)
+{
+    const int count = int(bench.range(0));
+    FormState state;
+    state.fn = generatorFile(count);
+    auto surface = windowSizedSurface();
+    drawHistogram(state, *surface);
+    const QString path = dataPath(QStringLiteral("saved%1.%2").arg(count).arg(suffix));
+    for (auto _ : bench) {
+        WriteStatus status = WriteStatus::Failed;
+        timedCall([&] { status = saveChart(pictureOf(*surface, WindowSize, QFont()), path); });
+        if (status != WriteStatus::Ok) {
+            bench.SkipWithError("the save failed");
+            break;
+        }
+    }
+    bench.counters["file_bytes"] = double(QFile(path).size());
+}
+
+void BM_SavePng(benchmark::State &bench)
+{
+    saveBenchmark(bench, QStringLiteral("png"));
+}
+
+void BM_SaveSvg(benchmark::State &bench)
+{
+    saveBenchmark(bench, QStringLiteral("svg"));
+}
+
+void BM_SavePdf(benchmark::State &bench)
+{
+    saveBenchmark(bench, QStringLiteral("pdf"));
+}
+
 // N = 8, 80, 800; repeated, so that the median of the repetitions stands against the targets
 // on a machine that other work shares.
 void atEachCount(benchmark::internal::Benchmark *b)
@@ -202,6 +240,9 @@ BENCHMARK(BM_ReadDataFile)->Apply(atEachCount);
 BENCHMARK(BM_ReadIntoTextView)->Apply(atEachCount);
 BENCHMARK(BM_GenerateDataFile)->Apply(atEachCount);
 BENCHMARK(BM_WriteTextBack)->Apply(atEachCount);
+BENCHMARK(BM_SavePng)->Apply(atEachCount);
+BENCHMARK(BM_SaveSvg)->Apply(atEachCount);
+BENCHMARK(BM_SavePdf)->Apply(atEachCount);
 
 int main(int argc, char **argv)
 {
