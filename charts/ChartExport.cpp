@@ -18,6 +18,11 @@ constexpr double InchesPerMetre = 1 / 0.0254;
 
 const QString PictureTitle = QStringLiteral("Quorvane");
 
+// Qt's PNG quality 80 is zlib's fastest level. A chart's runs of one colour compress well even
+// so (about 22 kB for 800 bars, 4 kB at the default level), and the default level took longer
+// than reading the file and drawing the chart together.
+constexpr int PngQuality = 80;
+
 
 // SVG written straight from the drawing's shapes: every box a <rect>, every line a <line>,
 // every circle a <circle>, every arc a <path>, every message a <text>, in logical pixels.
@@ -198,7 +203,7 @@ QByteArray pngBytes(const QImage &image)
     out.setDotsPerMeterY(dotsPerMetre);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!out.save(&buffer, "PNG"))
+    if (!out.save(&buffer, "PNG", PngQuality))
         return {};
     return buffer.data();
 }

@@ -1,10 +1,30 @@
-#include "Application.h"
 #include "ChartCommandLine.h"
-#include "Form1.h"
 
-#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
+
+#include <dlfcn.h>
+
+namespace {
+
+// The window's module: beside the program in the build tree, in the library folder once
+// installed (QUORVANE_WINDOW_MODULE_DIR, relative to the program's folder).
+QString windowModule()
+{
+    const QDir programDirectory = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absoluteDir();
+    const QString name = QStringLiteral("quorvane_window.so");
+    for (const QString &candidate : {programDirectory.filePath(name),
+                                     programDirectory.filePath(QStringLiteral(QUORVANE_WINDOW_MODULE_DIR "/") + name)}) {
+        if (QFileInfo(candidate).isFile())
+            return QDir::cleanPath(candidate);
+    }
+    return programDirectory.filePath(name);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -16,17 +36,14 @@ int main(int argc, char *argv[])
     if (isChartCommandLine(arguments))
         return runChartCommandLine(arguments);
 
-    QApplication app(argc, argv);
-    const QStringList files = QApplication::arguments().mid(1);
-    if (files.size() > 1) {
-        std::fputs("只能打开一个数据文件：quorvane [FILE]。用 quorvane --help 查看用法。\n", stderr);
-        return 2;
+    // Everything else opens the window, whose code (and Qt Widgets) is loaded only now.
+    const QByteArray module = QFile::encodeName(windowModule());
+    void *window = dlopen(module.constData(), RTLD_NOW | RTLD_LOCAL);
+    using WindowMain = int (*)(int, char **);
+    const auto windowMain = window ? reinterpret_cast<WindowMain>(dlsym(window, "quorvaneWindowMain")) : nullptr;
+    if (!windowMain) {
+        std::fprintf(stderr, "无法载入窗口模块 %s：%s\n", module.constData(), dlerror());
+        return 1;
     }
-    setUpApplication(app);
-
-    Form1 window;
-    if (!files.isEmpty())
-        window.openDataFile(files.constFirst());
-    window.show();
-    return app.exec();
+    return windowMain(argc, argv);
 }
