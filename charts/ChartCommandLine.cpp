@@ -8,10 +8,11 @@
 
 #include <QCommandLineParser>
 #include <QLocale>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -33,7 +34,11 @@ using Chart = void (*)(FormState &, DrawingSurface &);
 class CommandLineSurface final : public RecordedImageSurface
 {
 public:
-    using RecordedImageSurface::RecordedImageSurface;
+    CommandLineSurface(std::function<QSizeF()> outerSizeInPixels, bool keepRecord)
+        : RecordedImageSurface(std::move(outerSizeInPixels))
+    {
+        m_recording = keepRecord; // a PNG needs the pixels alone
+    }
     using RecordedImageSurface::printText;
     void printText(const QString &text) override { messages.append(text); }
 
@@ -57,19 +62,28 @@ int usageError(const QString &why)
 QString chineseHelp(const QCommandLineParser &parser)
 {
     QString text = parser.helpText();
-    text.replace(QRegularExpression(u"^Usage: \\S+ \\[options\\]"_qs), u"用法：quorvane [选项]"_qs);
+    const qsizetype synopsisEnd = text.indexOf(u" [options]"_qs);
+    if (text.startsWith(u"Usage: "_qs) && synopsisEnd > 0)
+        text.replace(0, synopsisEnd + 10, u"用法：quorvane [选项]"_qs);
     text.replace(u"\nOptions:\n"_qs, u"\n选项：\n"_qs);
     text.replace(u"\nArguments:\n"_qs, u"\n参数：\n"_qs);
     return text;
 }
 
+// WxH in whole pixels, 605x446. Taken apart by hand: a regular expression would bring its
+// compiler into every run of the command line.
 std::optional<QSize> parseSize(const QString &text)
 {
-    static const QRegularExpression shape(u"^(\\d{1,5})[xX×](\\d{1,5})$"_qs);
-    const QRegularExpressionMatch match = shape.match(text);
-    if (!match.hasMatch())
+    const qsizetype x = text.indexOf(u'x', 0, Qt::CaseInsensitive);
+    if (x < 0)
         return std::nullopt;
-    const QSize size(match.captured(1).toInt(), match.captured(2).toInt());
+    const auto side = [](QStringView digits) -> int {
+        if (digits.isEmpty() || digits.size() > 5
+            || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return 0;
+        return digits.toInt();
+    };
+    const QSize size(side(QStringView(text).left(x)), side(QStringView(text).sliced(x + 1)));
     if (size.width() < 1 || size.height() < 1 || size.width() > LargestSide || size.height() > LargestSide)
         return std::nullopt;
     return size;
@@ -169,30 +183,42 @@ int runChartCommandLine(const QStringList &arguments)
         return usageError(u"图形文件 OUT 的扩展名应为 .png、.svg 或 .pdf。"_qs);
 
     // No window frame on the command line: the window's outer size is the size asked for.
-    CommandLineSurface surface([size] { return QSizeF(*size); });
+    const ChartFileFormat format = *chartFileFormatOf(out);
+    auto surface = std::make_unique<CommandLineSurface>([size] { return QSizeF(*size); },
+                                                        format != ChartFileFormat::Png);
     const double deviceWidth = std::ceil(size->width() * *scale);
     const double deviceHeight = std::ceil(size->height() * *scale);
     if (deviceWidth * deviceHeight * 4 <= double(LargestImageBytes))
-        surface.ensureSize(*size, *scale);
-    if (surface.image().isNull()) {
+        surface->ensureSize(*size, *scale);
+    if (surface->image().isNull()) {
         printLine(stderr, u"内存不足，无法作图"_qs);
         return 1;
     }
 
     FormState state;
     state.fn = dataFile;
-    chart(state, surface);
-    if (!surface.messages.isEmpty()) {
-        printLine(stderr, surface.messages.join(u'\n'));
+    chart(state, *surface);
+    if (!surface->messages.isEmpty()) {
+        printLine(stderr, surface->messages.join(u'\n'));
         return 1;
     }
 
-    // No text is drawn here (a message goes to standard error), so no font is needed.
-    const ChartPicture picture = pictureOf(surface, *size, QFont());
-    const WriteStatus status = saveChart(picture, out);
+    QByteArray bytes;
+    if (format == ChartFileFormat::Png) {
+        const QImage prepared = pngImage(surface->image());
+        // The drawing's full-colour pixels go before the encoder takes its own memory: the
+        // palette image holds every pixel already.
+        surface.reset();
+        bytes = pngBytes(prepared);
+    } else {
+        // No text is drawn here (a message goes to standard error), so no font is needed.
+        bytes = chartFileBytes(pictureOf(*surface, *size, QFont()), format);
+    }
+    const WriteStatus status = bytes.isEmpty() ? WriteStatus::Failed : writeFileAtomically(out, bytes);
     if (status != WriteStatus::Ok) {
-        reportWriteFailure(surface, status, out); // the window's words for a failed write
-        printLine(stderr, surface.messages.join(u'\n'));
+        CommandLineSurface words([] { return QSizeF(); }, false);
+        reportWriteFailure(words, status, out); // the window's words for a failed write
+        printLine(stderr, words.messages.join(u'\n'));
         return 1;
     }
     return 0;

@@ -192,7 +192,7 @@ ChartPicture pictureOf(const RecordedImageSurface &surface, QSize logicalSize, c
     return picture;
 }
 
-QByteArray pngBytes(const QImage &image)
+QImage pngImage(const QImage &image)
 {
     const std::optional<QImage> indexed = withPalette(image);
     QImage out = indexed ? *indexed : image;
@@ -201,9 +201,14 @@ QByteArray pngBytes(const QImage &image)
     const int dotsPerMetre = int(std::lround(LogicalDotsPerInch * image.devicePixelRatio() * InchesPerMetre));
     out.setDotsPerMeterX(dotsPerMetre);
     out.setDotsPerMeterY(dotsPerMetre);
+    return out;
+}
+
+QByteArray pngBytes(const QImage &prepared)
+{
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!out.save(&buffer, "PNG", PngQuality))
+    if (!prepared.save(&buffer, "PNG", PngQuality))
         return {};
     return buffer.data();
 }
@@ -212,7 +217,7 @@ QByteArray chartFileBytes(const ChartPicture &picture, ChartFileFormat format)
 {
     switch (format) {
     case ChartFileFormat::Png:
-        return pngBytes(picture.image);
+        return pngBytes(pngImage(picture.image));
     case ChartFileFormat::Svg:
         return svgBytes(picture);
     case ChartFileFormat::Pdf:

@@ -40,10 +40,12 @@ ChartPicture pictureOf(const RecordedImageSurface &surface, QSize logicalSize, c
 // encoder failed.
 QByteArray chartFileBytes(const ChartPicture &picture, ChartFileFormat format);
 
-// The PNG of an image, losslessly with a palette when it has fewer than 256 colours (a chart
-// has a handful): libpng then skips its filter search, which on a true-colour image costs more
-// than the compression.
-QByteArray pngBytes(const QImage &image);
+// The image as it goes into a PNG: losslessly with a palette when it has at most 256 colours
+// (a chart has a handful), so that libpng skips its filter search, which on a true-colour image
+// costs more than the compression; marked with its device pixel ratio.
+QImage pngImage(const QImage &image);
+// The PNG of an image made by pngImage().
+QByteArray pngBytes(const QImage &prepared);
 
 // The picture as vector shapes, as large as fits `target` (in the painter's coordinates)
 // keeping its shape, centred.

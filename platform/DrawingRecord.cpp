@@ -150,42 +150,49 @@ void RecordedImageSurface::clear()
 
 void RecordedImageSurface::line(double x1, double y1, double x2, double y2, Rgb colour)
 {
-    m_record.add({DrawingRecord::Kind::Line, x1, y1, x2, y2, 0, 0, colour, {}});
+    if (m_recording)
+        m_record.add({DrawingRecord::Kind::Line, x1, y1, x2, y2, 0, 0, colour, {}});
     ImageSurface::line(x1, y1, x2, y2, colour);
 }
 
 void RecordedImageSurface::box(double x1, double y1, double x2, double y2, Rgb colour)
 {
-    m_record.add({DrawingRecord::Kind::Box, x1, y1, x2, y2, 0, 0, colour, {}});
+    if (m_recording)
+        m_record.add({DrawingRecord::Kind::Box, x1, y1, x2, y2, 0, 0, colour, {}});
     ImageSurface::box(x1, y1, x2, y2, colour);
 }
 
 void RecordedImageSurface::filledBox(double x1, double y1, double x2, double y2, Rgb colour)
 {
-    m_record.add({DrawingRecord::Kind::FilledBox, x1, y1, x2, y2, 0, 0, colour, {}});
+    if (m_recording)
+        m_record.add({DrawingRecord::Kind::FilledBox, x1, y1, x2, y2, 0, 0, colour, {}});
     ImageSurface::filledBox(x1, y1, x2, y2, colour);
 }
 
 void RecordedImageSurface::point(double x, double y)
 {
-    m_record.add({DrawingRecord::Kind::Point, x, y, x, y, 0, 0, foreColor(), {}});
+    if (m_recording)
+        m_record.add({DrawingRecord::Kind::Point, x, y, x, y, 0, 0, foreColor(), {}});
     ImageSurface::point(x, y);
 }
 
 void RecordedImageSurface::circle(double cx, double cy, double r)
 {
-    m_record.add({DrawingRecord::Kind::Circle, cx, cy, r, 0, 0, 0, foreColor(), {}});
+    if (m_recording)
+        m_record.add({DrawingRecord::Kind::Circle, cx, cy, r, 0, 0, 0, foreColor(), {}});
     ImageSurface::circle(cx, cy, r);
 }
 
 void RecordedImageSurface::arc(double cx, double cy, double r, double start, double end)
 {
-    m_record.add({DrawingRecord::Kind::Arc, cx, cy, r, 0, start, end, foreColor(), {}});
+    if (m_recording)
+        m_record.add({DrawingRecord::Kind::Arc, cx, cy, r, 0, start, end, foreColor(), {}});
     ImageSurface::arc(cx, cy, r, start, end);
 }
 
 void RecordedImageSurface::printText(const QString &text)
 {
-    m_record.add({DrawingRecord::Kind::Text, currentX(), currentY(), 0, 0, 0, 0, foreColor(), text});
+    if (m_recording)
+        m_record.add({DrawingRecord::Kind::Text, currentX(), currentY(), 0, 0, 0, 0, foreColor(), text});
     ImageSurface::printText(text);
 }

@@ -84,6 +84,7 @@ public:
 
 protected:
     DrawingRecord m_record;
+    bool m_recording = true; // off where only the pixels are wanted
 
 private:
     int m_clears = 0;
