@@ -42,9 +42,11 @@ struct Run
     QString err;
 };
 
-Run runProgram(const QStringList &arguments, const QString &directory)
+Run runProgram(const QStringList &arguments, const QString &directory,
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setWorkingDirectory(directory);
     process.start(Program, arguments);
     if (!process.waitForFinished(60000)) {
@@ -437,6 +439,22 @@ private slots:
         const Run version = runProgram({u"--version"_qs}, m_dir->path());
         QCOMPARE(version.status, 0);
         QCOMPARE(version.out, u"quorvane 1.0\n"_qs);
+    }
+
+    void the_command_line_needs_no_display_at_all()
+    {
+        // A platform that does not exist and no display: any application object of Qt GUI or
+        // Qt Widgets would end the program here.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_qs, u"no-such-platform"_qs);
+        environment.remove(u"DISPLAY"_qs);
+        environment.remove(u"WAYLAND_DISPLAY"_qs);
+        for (const QString &out : {u"o.png"_qs, u"o.svg"_qs, u"o.pdf"_qs}) {
+            const Run run = runProgram({u"--chart"_qs, u"curve"_qs, u"S.DAT"_qs, out}, m_dir->path(), environment);
+            QCOMPARE(run.err, QString());
+            QCOMPARE(run.status, 0);
+            QVERIFY(QFileInfo(path(out)).size() > 0);
+        }
     }
 
     void svg_and_pdf_are_well_formed_and_hold_the_chart_data()
