@@ -1,11 +1,11 @@
 #include "ChartExport.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QFontMetricsF>
 
 #include <cmath>
 #include <numbers>
@@ -22,7 +22,6 @@ const QString PictureTitle = QStringLiteral("Quorvane");
 // so (about 22 kB for 800 bars, 4 kB at the default level), and the default level took longer
 // than reading the file and drawing the chart together.
 constexpr int PngQuality = 80;
-
 
 // SVG written straight from the drawing's shapes: every box a <rect>, every line a <line>,
 // every circle a <circle>, every arc a <path>, every message a <text>, in logical pixels.
