@@ -8,11 +8,11 @@
 // pixels, outer size the same), so one iteration is what a click costs: clear, read the file,
 // scale, draw into the backing image. Painting that image onto the screen is not included.
 
+#include "ChartExport.h"
 #include "Charts.h"
-#include "DataActions.h"
 #include "DataFile.h"
 #include "FormState.h"
-#include "ImageSurface.h"
+#include "DrawingRecord.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -36,17 +36,26 @@ QString dataPath(const QString &name)
     return dataDirectory->filePath(name);
 }
 
-// Answers the count dialog with a fixed count, as a user typing it would.
-AskText answer(int count)
+// What the generate button does once the count is answered: the random values, then the file
+// written whole, as Velstrand.cpp's Command1_Click does.
+WriteStatus generate(const QString &path, int count, std::mt19937 &random)
 {
-    return [count](const QString &, const QString &, const QString &) -> std::optional<QString> {
-        return QString::number(count);
-    };
+    std::vector<int> values(size_t(valueCountFor(count)));
+    for (int &value : values)
+        value = randomValue(random);
+    return writeFileAtomically(path, generatorFileBytes(count, values));
 }
 
-std::unique_ptr<ImageSurface> windowSizedSurface()
+// What the read button puts into the text view.
+QString readForTextView(const QString &path)
 {
-    auto surface = std::make_unique<ImageSurface>([] { return QSizeF(WindowSize); });
+    const DataFileContent file = readDataFile(path);
+    return file.count ? dataLineText(*file.count, file.values) : QString();
+}
+
+std::unique_ptr<RecordedImageSurface> windowSizedSurface()
+{
+    auto surface = std::make_unique<RecordedImageSurface>([] { return QSizeF(WindowSize); });
     surface->ensureSize(WindowSize, 1.0);
     return surface;
 }
@@ -59,13 +68,11 @@ QString generatorFile(int count)
     if (auto found = made.find(count); found != made.end())
         return found->second;
 
-    FormState state;
-    state.fn = dataPath(QStringLiteral("N%1.DAT").arg(count));
-    auto surface = windowSizedSurface();
+    const QString path = dataPath(QStringLiteral("N%1.DAT").arg(count));
     std::mt19937 random;
-    generateDataFile(state, *surface, answer(count), random);
-    made.emplace(count, state.fn);
-    return state.fn;
+    generate(path, count, random);
+    made.emplace(count, path);
+    return path;
 }
 
 // Pixels that are not the cleared white: zero means the chart drew nothing, which would make
@@ -136,15 +143,12 @@ void BM_ReadDataFile(benchmark::State &bench)
 
 void BM_ReadIntoTextView(benchmark::State &bench)
 {
-    const int count = int(bench.range(0));
-    FormState state;
-    state.fn = generatorFile(count);
-    auto surface = windowSizedSurface();
+    const QString path = generatorFile(int(bench.range(0)));
     qsizetype length = 0;
     for (auto _ : bench) {
-        std::optional<QString> text;
-        timedCall([&] { text = readIntoTextView(state, *surface); });
-        length = text ? text->size() : 0;
+        QString text;
+        timedCall([&] { text = readForTextView(path); });
+        length = text.size();
     }
     bench.counters["text_chars"] = double(length);
 }
@@ -152,34 +156,65 @@ void BM_ReadIntoTextView(benchmark::State &bench)
 void BM_GenerateDataFile(benchmark::State &bench)
 {
     const int count = int(bench.range(0));
-    FormState state;
-    state.fn = dataPath(QStringLiteral("generated%1.DAT").arg(count));
-    auto surface = windowSizedSurface();
+    const QString path = dataPath(QStringLiteral("generated%1.DAT").arg(count));
     std::mt19937 random;
-    const AskText ask = answer(count);
     for (auto _ : bench)
-        timedCall([&] { generateDataFile(state, *surface, ask, random); });
-    bench.counters["file_bytes"] = double(QFile(state.fn).size());
+        timedCall([&] { generate(path, count, random); });
+    bench.counters["file_bytes"] = double(QFile(path).size());
 }
 
 // Writes back the line a read of an N-value file puts into the text view.
 void BM_WriteTextBack(benchmark::State &bench)
 {
     const int count = int(bench.range(0));
-    FormState state;
-    state.fn = generatorFile(count);
-    auto surface = windowSizedSurface();
-    const QString line = readIntoTextView(state, *surface).value_or(QString());
-    state.fn = dataPath(QStringLiteral("written%1.DAT").arg(count));
+    const QByteArray bytes = readForTextView(generatorFile(count)).toUtf8() + "\r\n";
+    const QString path = dataPath(QStringLiteral("written%1.DAT").arg(count));
     for (auto _ : bench) {
-        WriteBackResult result;
-        timedCall([&] { result = writeTextBack(state, *surface, line, true); });
-        if (result != WriteBackResult::Written) {
+        WriteStatus result;
+        timedCall([&] { result = writeFileAtomically(path, bytes); });
+        if (result != WriteStatus::Ok) {
             bench.SkipWithError("the write-back failed");
             break;
         }
     }
-    bench.counters["file_bytes"] = double(QFile(state.fn).size());
+    bench.counters["file_bytes"] = double(QFile(path).size());
+}
+
+// Saving the window's drawing after a histogram of N values, as 保存图形… does once the name is
+// chosen: the picture at the window's size, encoded, written through a temporary file that
+// takes the old one's place.
+void saveBenchmark(benchmark::State &bench, const QString &suffix)
+{
+    const int count = int(bench.range(0));
+    FormState state;
+    state.fn = generatorFile(count);
+    auto surface = windowSizedSurface();
+    drawHistogram(state, *surface);
+    const QString path = dataPath(QStringLiteral("saved%1.%2").arg(count).arg(suffix));
+    for (auto _ : bench) {
+        WriteStatus status = WriteStatus::Failed;
+        timedCall([&] { status = saveChart(pictureOf(*surface, WindowSize, QFont()), path); });
+        if (status != WriteStatus::Ok) {
+            bench.SkipWithError("the save failed");
+            break;
+        }
+    }
+    bench.counters["file_bytes"] = double(QFile(path).size());
+}
+
+void BM_SavePng(benchmark::State &bench)
+{
+    saveBenchmark(bench, QStringLiteral("png"));
+}
+
+void BM_SaveSvg(benchmark::State &bench)
+{
+    saveBenchmark(bench, QStringLiteral("svg"));
+}
+
+void BM_SavePdf(benchmark::State &bench)
+{
+    saveBenchmark(bench, QStringLiteral("pdf"));
 }
 
 // N = 8, 80, 800; repeated, so that the median of the repetitions stands against the targets
@@ -202,6 +237,9 @@ BENCHMARK(BM_ReadDataFile)->Apply(atEachCount);
 BENCHMARK(BM_ReadIntoTextView)->Apply(atEachCount);
 BENCHMARK(BM_GenerateDataFile)->Apply(atEachCount);
 BENCHMARK(BM_WriteTextBack)->Apply(atEachCount);
+BENCHMARK(BM_SavePng)->Apply(atEachCount);
+BENCHMARK(BM_SaveSvg)->Apply(atEachCount);
+BENCHMARK(BM_SavePdf)->Apply(atEachCount);
 
 int main(int argc, char **argv)
 {

@@ -7,15 +7,17 @@
 //       --with-controls saves the whole window as a person sees it, the controls painted over
 //       the drawing; --timings prints how long each step took.
 //   quorvane_render --first-paint
-//       starts the application offscreen, shows the window and exits as soon as it has been
+//       starts the application offscreen as the program does (its font, its translations),
+//       shows the window and exits as soon as it has been
 //       painted once, printing the milliseconds from main() to that moment, and from the
 //       launch when QUORVANE_LAUNCHED_AT gives its time (see launchTime()).
 //   quorvane_render --generate N DATAFILE
 //       writes a data file of N values with the program's own generator, as the first
 //       generation after a start would.
 
+#include "Application.h"
 #include "Charts.h"
-#include "DataActions.h"
+#include "DataFile.h"
 #include "Form1.h"
 
 #include <QApplication>
@@ -107,14 +109,14 @@ int generate(const char *countText, const char *path)
     if (*end != '\0' || count < 0 || count > MaxCount)
         return usage();
 
-    Form1 form;
-    form.formState().fn = QString::fromLocal8Bit(path);
-    std::mt19937 random; // default seed, as the window's own
-    const AskText ask = [count](const QString &, const QString &, const QString &) {
-        return std::optional<QString>(QString::number(count));
-    };
-    generateDataFile(form.formState(), form.surface(), ask, random);
-    if (QFile(form.formState().fn).size() == 0) {
+    // The generate button's steps once the count is answered, from the generator's default seed
+    // as the window's own.
+    std::mt19937 random;
+    std::vector<int> values(static_cast<size_t>(count));
+    for (int &value : values)
+        value = randomValue(random);
+    if (writeFileAtomically(QString::fromLocal8Bit(path), generatorFileBytes(double(count), values))
+        != WriteStatus::Ok) {
         std::fprintf(stderr, "could not write %s\n", path);
         return 1;
     }
@@ -235,8 +237,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     clock.mark("application");
 
-    if (measureFirstPaint)
-        return positionals == 0 ? firstPaint() : usage();
+    if (measureFirstPaint) {
+        if (positionals != 0)
+            return usage();
+        setUpApplication(app); // as the program's main() does before its window
+        return firstPaint();
+    }
     if (generateCount)
         return positionals == 1 ? generate(generateCount, positional[0]) : usage();
     if (positionals != 2)

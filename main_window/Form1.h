@@ -3,7 +3,7 @@
 #include "Charts.h"
 #include "Controls.h"
 #include "FormState.h"
-#include "ImageSurface.h"
+#include "DrawingRecord.h"
 #include "TextView.h"
 
 #include <QComboBox>
@@ -14,6 +14,8 @@
 #include <optional>
 #include <random>
 #include <vector>
+
+class QPrinter;
 
 // The program's one window. It owns the state every action shares and routes each control
 // event to the handler of the same name. The handlers, written as the lesson, are in
@@ -26,7 +28,7 @@ public:
     explicit Form1(QWidget *parent = nullptr);
 
     FormState &formState() { return m_state; }
-    ImageSurface &surface() { return m_surface; }
+    RecordedImageSurface &surface() { return m_surface; }
 
     // Where the source viewer looks for the program's source files; the directory of the
     // program's executable unless changed.
@@ -36,6 +38,14 @@ public:
     // What the tooltip says of the chart under this point of the window: the value there.
     QString readOut(QPoint position) const;
 
+    // quorvane FILE: fn is the file, and the file chooser shows its folder with the file picked.
+    void openDataFile(const QString &path);
+    // The drawing at the window's size without the controls: into a file (PNG, SVG or PDF by
+    // its extension; a failure is printed as any failed write is), onto the clipboard, on paper.
+    bool saveChart(const QString &path);
+    void copyChart();
+    void printChart(QPrinter &printer);
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -43,9 +53,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    // Construction (Form1_Window.cpp).
+    // Construction (Form1_Window.cpp), and the chart's menu (Form1_ChartMenu.cpp).
     void placeControls();
     void setUpSourceMenu();
+    void setUpChartMenu();
+    void saveChartAs();
     void keepMessagesReadable();
 
     // The event table and the handlers (Velstrand.cpp).
@@ -77,7 +89,7 @@ private:
     void endProgram();
 
     FormState m_state;
-    ImageSurface m_surface;
+    RecordedImageSurface m_surface;
     std::mt19937 m_random; // default seed, never reseeded: every run makes the same files
     QString m_programDirectory;
     // The chart on the window, for the read-out of the value under the pointer.
@@ -95,6 +107,8 @@ private:
     void remember(const ScaledChart &chart);
     void remember(const PieChart &pie);
     bool m_labelCheckQueued = false;
+    QString m_chartName;   // of the last chart button pressed,
+    int m_chartClears = 0; // while the surface has not been cleared since
 
     QLabel *const Label2;
     QLabel *const Label1;

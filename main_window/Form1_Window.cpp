@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QMenu>
@@ -37,17 +38,10 @@ QLabel *makeLabel(const QString &text, QWidget *parent)
 QComboBox *makeEditableCombo(QWidget *parent)
 {
     auto *combo = new QComboBox(parent);
+    // Sized first: a combo box that has no size yet measures itself when made editable.
+    combo->resize(WindowLayout::pixelRect(WindowLayout::Combo1).size());
     combo->setEditable(true);
     return combo;
-}
-
-QFont windowFont()
-{
-    QFont font;
-    font.setFamilies({u"WenQuanYi Micro Hei"_qs, u"Noto Sans CJK SC"_qs, u"Noto Sans SC"_qs,
-                      u"WenQuanYi Zen Hei"_qs, u"Droid Sans Fallback"_qs});
-    font.setPixelSize(WindowLayout::FontPixelSize);
-    return font;
 }
 
 } // namespace
@@ -80,7 +74,8 @@ Form1::Form1(QWidget *parent)
     setObjectName(u"Form1"_qs);
     setWindowTitle(u"Quorvane"_qs);
     setWindowIcon(QIcon(u":/quorvane.png"_qs));
-    setFont(windowFont());
+    if (font() != windowFont())
+        setFont(windowFont()); // set again, every control laid out anew, unless main() made it the application's
     m_surface.setFont(font());
     setAutoFillBackground(false);
     setGeometry(pixelRect({ScreenLeft, ScreenTop, ClientWidth, ClientHeight}));
@@ -120,6 +115,7 @@ Form1::Form1(QWidget *parent)
 
     connectEvents();
     setUpSourceMenu();
+    setUpChartMenu();
     m_surface.onChanged = [this] {
         update();
         if (!m_labelCheckQueued) {
@@ -271,6 +267,13 @@ void Form1::paintEvent(QPaintEvent *event)
         m_surface.ensureSize(size(), devicePixelRatioF()); // moved to a screen of another density
     QPainter painter(this);
     const QRect dirty = event->rect();
+    // Nothing drawn since the last clear: the image is white. A fill is much cheaper than the
+    // image, which Qt blends through a pool of threads when the controls cut the region up,
+    // and starting those threads was a good part of the window's first paint.
+    if (m_surface.record().operations().empty()) {
+        painter.fillRect(dirty, Qt::white);
+        return;
+    }
     // A window larger than all the screens together reaches beyond the image: white, as the
     // surface is.
     if (!QRectF(QPointF(0, 0), m_surface.image().deviceIndependentSize()).contains(dirty))
@@ -285,4 +288,22 @@ void Form1::resizeEvent(QResizeEvent *event)
     m_surface.ensureSize(size(), devicePixelRatioF());
     placeControls();
     QWidget::resizeEvent(event);
+}
+
+void Form1::openDataFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.isDir()) {
+        // A folder names no file: the chooser opens it and fn stays as it is.
+        Drive1->showDriveOf(file.absoluteFilePath());
+        Dir1->setPath(file.absoluteFilePath());
+        return;
+    }
+    const QString directory = file.absolutePath();
+    Drive1->showDriveOf(directory);
+    Dir1->setPath(directory); // Dir1_Change points File1 at it
+    File1_Click(file.fileName());
+    const QList<QListWidgetItem *> shown = File1->findItems(file.fileName(), Qt::MatchExactly);
+    if (!shown.isEmpty())
+        File1->setCurrentItem(shown.constFirst());
 }

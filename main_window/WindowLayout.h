@@ -3,6 +3,7 @@
 #include "ImageSurface.h"
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 
 // The window's measures, in twips as the window was designed (15 twips to a logical pixel).
@@ -57,5 +58,15 @@ inline constexpr QColor DescriptionColour(128, 64, 0);
 // The window's font: 12 pixels is the classic 9-point size at 96 dots an inch. The families are
 // CJK fonts from Debian, so every Chinese caption shows as text instead of boxes.
 inline constexpr int FontPixelSize = 12;
+
+inline QFont windowFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                      QStringLiteral("Noto Sans SC"), QStringLiteral("WenQuanYi Zen Hei"),
+                      QStringLiteral("Droid Sans Fallback")});
+    font.setPixelSize(FontPixelSize);
+    return font;
+}
 
 } // namespace WindowLayout

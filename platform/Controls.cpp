@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QInputDialog>
+#include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -216,6 +219,30 @@ protected:
     }
 };
 
+// A folder, drawn rather than read from the style's image files: reading those made Qt's image
+// reader load every image format plugin (and the SVG icon engine) to ask which one reads a PNG,
+// a good part of the window's start. Open: the front flap tilts down.
+QIcon folderIcon(bool open, qreal devicePixelRatio)
+{
+    constexpr int Side = 12;
+    QPixmap pixmap(QSize(Side, Side) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor outline(150, 110, 30);
+    painter.setPen(QPen(outline, 1));
+    painter.setBrush(QColor(225, 185, 90));
+    QPolygonF back({{0.5, 2.5}, {4.5, 2.5}, {5.5, 3.5}, {11.5, 3.5}, {11.5, 10.5}, {0.5, 10.5}});
+    painter.drawPolygon(back);
+    painter.setBrush(QColor(245, 215, 130));
+    if (open)
+        painter.drawPolygon(QPolygonF({{2.5, 5.5}, {11.5, 5.5}, {9.5, 10.5}, {0.5, 10.5}}));
+    else
+        painter.drawRect(QRectF(0.5, 5.5, 11, 5));
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 DirList::DirList(QWidget *parent) : QListWidget(parent)
@@ -249,8 +276,8 @@ void DirList::setPath(const QString &directory)
 void DirList::fill()
 {
     clear();
-    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon openIcon = folderIcon(true, devicePixelRatioF());
+    const QIcon closedIcon = folderIcon(false, devicePixelRatioF());
 
     // Ancestors from the root down to the open directory, each indented one step more.
     QStringList chain;

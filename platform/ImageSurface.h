@@ -17,7 +17,7 @@
 //
 // The image is kept at the screen's device pixel ratio, and the twips-to-pixels mapping is
 // made in one place (toDevice), so lines stay one device pixel wide on any screen.
-class ImageSurface final : public DrawingSurface
+class ImageSurface : public DrawingSurface
 {
 public:
     static constexpr double TwipsPerPixel = 15.0; // 1440 twips an inch at 96 logical dots an inch

@@ -22,7 +22,18 @@ desktop-file-validate "$prefix/share/applications/org.quorvane.Quorvane.desktop"
   || xd_fail "the desktop entry does not validate"
 grep -q '^Name\[zh_CN\]=' "$prefix/share/applications/org.quorvane.Quorvane.desktop" \
   || xd_fail "the desktop entry has no Chinese name"
-echo "installed: bin/quorvane, bin/Velstrand.cpp, desktop entry, icon"
+window_module=$(find "$prefix" -name quorvane_window.so | head -n 1)
+[ -n "$window_module" ] || xd_fail "the installation lacks the window's module quorvane_window.so"
+grep -q '^Exec=quorvane %f$' "$prefix/share/applications/org.quorvane.Quorvane.desktop" \
+  || xd_fail "the desktop entry does not pass the file it opens (Exec=quorvane %f)"
+echo "installed: bin/quorvane, bin/Velstrand.cpp, ${window_module#$prefix/}, desktop entry, icon"
+
+# The installed command line draws a chart without any window.
+printf '3\r\n5\r\n-2\r\n7\r\n' >"$XD_WORK/A.DAT"
+env -u DISPLAY "$prefix/bin/quorvane" --chart histogram "$XD_WORK/A.DAT" "$XD_WORK/A.png" \
+  || xd_fail "the installed quorvane --chart failed"
+[ "$(identify -format '%wx%h' "$XD_WORK/A.png")" = "605x446" ] || xd_fail "the installed command line drew no 605x446 PNG"
+echo "installed command line: A.png drawn"
 
 # The installed program, started from elsewhere, finds its own source beside itself.
 xd_start_x

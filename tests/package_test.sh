@@ -49,6 +49,7 @@ awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $1, $6 }' "$XD_WORK/contents" | so
   for source in "$build"/*.cpp "$build"/*.h; do
     [ -f "$source" ] && echo "-rw-r--r-- usr/bin/$(basename "$source")"
   done
+  echo "-rw-r--r-- usr/lib/quorvane/modules/quorvane_window.so"
   echo "-rw-r--r-- usr/share/applications/$APP_ID.desktop"
   echo "-rw-r--r-- usr/share/metainfo/$APP_ID.metainfo.xml"
   echo "-rw-r--r-- usr/share/icons/hicolor/scalable/apps/quorvane.svg"
@@ -142,8 +143,7 @@ chart_from_the_command_line() {
 }
 # Until the command line is in, a program without it opens its window on --help: hence the
 # offscreen platform and the time limit of this guard, which goes with them.
-help=$(QT_QPA_PLATFORM=offscreen timeout 5 "$program" --help 2>&1)
-if [[ "$help" == *--chart* ]]; then chart_from_the_command_line; else echo "command line: skipped, no --chart yet"; fi
+chart_from_the_command_line
 
 # Started as the desktop menu starts it: the Exec line's command found on the PATH. Its source
 # viewer reads the package's own copy beside the program.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole program in a real window, driven as a person drives it: type a name, generate 50
 # numbers, read them, edit one, write back with Enter, read again, draw the three charts,
-# show the source, clear the window with a double click and leave with the exit button.
+# save the pie through the drawing's context menu, show the source, clear the window with a
+# double click and leave with the exit button.
 #
 # Usage: real_window.sh PATH/TO/quorvane
 set -uo pipefail
@@ -82,20 +83,35 @@ check_chart histogram "$COMMAND3" "0,128,64" "255,255,200" "0,100,100"
 check_chart curve "$COMMAND5" "0,40,40" "200,255,255" "0,100,100"
 check_chart pie "$COMMAND6" "64,128,128" "255,255,128"
 
-# 6. The program's own source in the text view.
+# 6. Right-click on the pie, 保存图形… (the first item), accept the name the dialog proposes.
+xd_right_click_client 300 150
+xd_key Down Return
+xd_wait_window "保存图形" >/dev/null || xd_fail "the save dialog 保存图形 did not appear after a right click"
+sleep 0.3
+xd_key Return
+saved="$data/G_饼图.png"
+for _ in $(seq 1 40); do [ -s "$saved" ] && break; sleep 0.05; done
+[ -s "$saved" ] || xd_fail "saving did not write $saved"
+size=$(identify -format '%wx%h' "$saved")
+[ "$size" = "605x446" ] || xd_fail "the saved picture is $size, not 605x446"
+pie=$("$CONVERT" "$saved" -depth 8 txt:- | grep -c "srgb(64,128,128)" || true)
+[ "$pie" -gt 1000 ] || xd_fail "the saved picture holds only $pie pixels of the pie's ground"
+echo "saved: $saved, $size, the pie on it"
+
+# 7. The program's own source in the text view.
 xd_click_twips $COMMAND7
 source_text=$(xd_text2)
 grep -q "Form1::Command1_Click" <<<"$source_text" || xd_fail "the source viewer does not show the main window's source"
 echo "source: $(wc -l <<<"$source_text") lines"
 
-# 7. A double click on the bare window clears the chart.
+# 8. A double click on the bare window clears the chart.
 xd_double_click_client 300 150
 shot=$(xd_screenshot cleared)
 left=$(xd_count_colour "$shot" 0 30 605 250 "64,128,128")
 [ "$left" -eq 0 ] || xd_fail "the pie is still there after a double click on the window ($shot)"
 echo "double click: window cleared"
 
-# 8. The exit button ends the program at once.
+# 9. The exit button ends the program at once.
 xd_click_twips $COMMAND9
 for _ in $(seq 1 40); do kill -0 "$XD_APP" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$XD_APP" 2>/dev/null && xd_fail "the program is still running after 退出"

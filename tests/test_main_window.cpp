@@ -605,10 +605,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.minimumSize(), QSize(605, 446));
         QMap<QString, QRect> before;
-        for (QWidget *child : form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (!child->objectName().isEmpty())
-                before.insert(child->objectName(), child->geometry());
-        QCOMPARE(before.size(), 18);
+        for (const ControlRow &row : controlTable())
+            before.insert(QString::fromLatin1(row.name), control(form, row.name)->geometry());
 
         form.resize(900, 646);
         QTRY_COMPARE(form.size(), QSize(900, 646));

@@ -95,6 +95,11 @@ xd_double_click_client() {
   sleep 0.2
 }
 
+xd_right_click_client() {
+  xdotool mousemove --sync $(( XD_LEFT + $1 )) $(( XD_TOP + $2 )) click 3
+  sleep 0.2
+}
+
 xd_type() {
   xdotool type --delay 20 -- "$1"
   sleep 0.1

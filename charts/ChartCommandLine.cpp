@@ -1,0 +1,223 @@
+#include "ChartCommandLine.h"
+
+#include "ChartExport.h"
+#include "Charts.h"
+#include "Messages.h"
+#include "DrawingRecord.h"
+#include "FormState.h"
+
+#include <QCommandLineParser>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr const char *Version = "1.0";
+
+// The window's starting size, in logical pixels: the size a chart is drawn for unless asked.
+constexpr int StartingWidth = 605;
+constexpr int StartingHeight = 446;
+// Limits of what is asked for, well beyond any screen; a picture that still does not fit in
+// memory is refused as the window refuses it.
+constexpr int LargestSide = 16384;
+constexpr double LargestScale = 8;
+constexpr qint64 LargestImageBytes = qint64(1) << 30;
+
+using Chart = void (*)(FormState &, DrawingSurface &);
+
+// The surface of the command line: the window's own image surface, but a message is kept for
+// standard error instead of being printed into the picture, which no one would see.
+class CommandLineSurface final : public RecordedImageSurface
+{
+public:
+    CommandLineSurface(std::function<QSizeF()> outerSizeInPixels, bool keepRecord)
+        : RecordedImageSurface(std::move(outerSizeInPixels))
+    {
+        m_recording = keepRecord; // a PNG needs the pixels alone
+    }
+    using RecordedImageSurface::printText;
+    void printText(const QString &text) override { messages.append(text); }
+
+    QStringList messages;
+};
+
+void printLine(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+int usageError(const QString &why)
+{
+    printLine(stderr, why);
+    printLine(stderr, u"用 quorvane --help 查看用法。"_qs);
+    return 2;
+}
+
+// Qt's help text with its few English words in Chinese, whatever translations are installed.
+QString chineseHelp(const QCommandLineParser &parser)
+{
+    QString text = parser.helpText();
+    const qsizetype synopsisEnd = text.indexOf(u" [options]"_qs);
+    if (text.startsWith(u"Usage: "_qs) && synopsisEnd > 0)
+        text.replace(0, synopsisEnd + 10, u"用法：quorvane [选项]"_qs);
+    text.replace(u"\nOptions:\n"_qs, u"\n选项：\n"_qs);
+    text.replace(u"\nArguments:\n"_qs, u"\n参数：\n"_qs);
+    return text;
+}
+
+// WxH in whole pixels, 605x446. Taken apart by hand: a regular expression would bring its
+// compiler into every run of the command line.
+std::optional<QSize> parseSize(const QString &text)
+{
+    const qsizetype x = text.indexOf(u'x', 0, Qt::CaseInsensitive);
+    if (x < 0)
+        return std::nullopt;
+    const auto side = [](QStringView digits) -> int {
+        if (digits.isEmpty() || digits.size() > 5
+            || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return 0;
+        return digits.toInt();
+    };
+    const QSize size(side(QStringView(text).left(x)), side(QStringView(text).sliced(x + 1)));
+    if (size.width() < 1 || size.height() < 1 || size.width() > LargestSide || size.height() > LargestSide)
+        return std::nullopt;
+    return size;
+}
+
+std::optional<double> parseScale(const QString &text)
+{
+    bool ok = false;
+    const double scale = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(scale) || scale <= 0 || scale > LargestScale)
+        return std::nullopt;
+    return scale;
+}
+
+} // namespace
+
+bool isChartCommandLine(const QStringList &arguments)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        for (const QString &option : {u"--chart"_qs, u"--size"_qs, u"--scale"_qs}) {
+            if (argument == option || argument.startsWith(option + u'='))
+                return true;
+        }
+        if (argument == u"--help" || argument == u"-h" || argument == u"--version" || argument == u"-v")
+            return true;
+    }
+    return false;
+}
+
+int runChartCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(
+        u"Quorvane：生成并使用顺序数据文件，作三类统计图（曲线、直方、饼）。\n"
+        "不带 --chart 时打开窗口，FILE 为要用的数据文件。\n"
+        "带 --chart 时不开窗口，把 FILE 的图画进 OUT（按扩展名写成 .png、.svg 或 .pdf）后退出，\n"
+        "画出的图与窗口中同样大小时画的一模一样。\n"
+        "--size 给的是窗口的大小；命令行没有窗口边框，所以它也就是作图所用的窗口外部尺寸。\n"
+        "不能作图时（文件没找到、数据有误、数据太少、全部相同、和为零、窗口太小）在标准错误上说明原因，\n"
+        "退出状态为 1，OUT 不被创建或改动；用法错误的退出状态为 2。\n"
+        "例：quorvane --chart histogram A.DAT A_直方图.png"_qs);
+    const QCommandLineOption chartOption(u"chart"_qs, u"要画的图：histogram（直方图）、curve（曲线图）或 pie（饼图）。"_qs,
+                                         u"histogram|curve|pie"_qs);
+    const QCommandLineOption sizeOption(u"size"_qs,
+                                        u"窗口的大小，宽x高，以逻辑像素计（默认 605x446，窗口的初始大小）。"_qs,
+                                        u"WxH"_qs, u"605x446"_qs);
+    const QCommandLineOption scaleOption(u"scale"_qs,
+                                         u"设备像素比（默认 1）：PNG 为 宽×F 乘 高×F 个像素，线条仍是一个像素宽。"_qs,
+                                         u"F"_qs, u"1"_qs);
+    const QCommandLineOption helpOption({u"h"_qs, u"help"_qs}, u"显示本帮助后退出。"_qs);
+    const QCommandLineOption versionOption({u"v"_qs, u"version"_qs}, u"显示版本后退出。"_qs);
+    parser.addOptions({chartOption, sizeOption, scaleOption, helpOption, versionOption});
+    parser.addPositionalArgument(u"FILE"_qs, u"数据文件。"_qs);
+    parser.addPositionalArgument(u"OUT"_qs, u"要写的图形文件：.png、.svg 或 .pdf。"_qs);
+
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        return usageError(unknown.isEmpty() ? u"选项缺少取值。"_qs
+                                            : u"未知的选项：%1"_qs.arg(unknown.join(u", "_qs)));
+    }
+    if (parser.isSet(helpOption)) {
+        std::fputs(chineseHelp(parser).toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        printLine(stdout, u"quorvane %1"_qs.arg(QString::fromLatin1(Version)));
+        return 0;
+    }
+
+    if (!parser.isSet(chartOption))
+        return usageError(u"请用 --chart 指定要画的图：histogram、curve 或 pie。"_qs);
+    const QString chartName = parser.value(chartOption);
+    Chart chart = nullptr;
+    if (chartName == u"histogram")
+        chart = drawHistogram;
+    else if (chartName == u"curve")
+        chart = drawCurve;
+    else if (chartName == u"pie")
+        chart = drawPie;
+    else
+        return usageError(u"没有名为“%1”的图：应为 histogram、curve 或 pie。"_qs.arg(chartName));
+
+    const std::optional<QSize> size = parseSize(parser.value(sizeOption));
+    if (!size)
+        return usageError(u"--size 应为 宽x高，如 605x446，每边 1 到 %1 个像素。"_qs.arg(LargestSide));
+    const std::optional<double> scale = parseScale(parser.value(scaleOption));
+    if (!scale)
+        return usageError(u"--scale 应为大于 0、至多 %1 的数，如 2。"_qs.arg(LargestScale));
+
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 2)
+        return usageError(u"需要两个参数：数据文件 FILE 和图形文件 OUT。"_qs);
+    const QString &dataFile = files[0];
+    const QString &out = files[1];
+    if (!chartFileFormatOf(out))
+        return usageError(u"图形文件 OUT 的扩展名应为 .png、.svg 或 .pdf。"_qs);
+
+    // No window frame on the command line: the window's outer size is the size asked for.
+    const ChartFileFormat format = *chartFileFormatOf(out);
+    auto surface = std::make_unique<CommandLineSurface>([size] { return QSizeF(*size); },
+                                                        format != ChartFileFormat::Png);
+    const double deviceWidth = std::ceil(size->width() * *scale);
+    const double deviceHeight = std::ceil(size->height() * *scale);
+    if (deviceWidth * deviceHeight * 4 <= double(LargestImageBytes))
+        surface->ensureSize(*size, *scale);
+    if (surface->image().isNull()) {
+        printLine(stderr, u"内存不足，无法作图"_qs);
+        return 1;
+    }
+
+    FormState state;
+    state.fn = dataFile;
+    chart(state, *surface);
+    if (!surface->messages.isEmpty()) {
+        printLine(stderr, surface->messages.join(u'\n'));
+        return 1;
+    }
+
+    QByteArray bytes;
+    if (format == ChartFileFormat::Png) {
+        const QImage prepared = pngImage(surface->image());
+        // The drawing's full-colour pixels go before the encoder takes its own memory: the
+        // palette image holds every pixel already.
+        surface.reset();
+        bytes = pngBytes(prepared);
+    } else {
+        // No text is drawn here (a message goes to standard error), so no font is needed.
+        bytes = chartFileBytes(pictureOf(*surface, *size, QFont()), format);
+    }
+    const WriteStatus status = bytes.isEmpty() ? WriteStatus::Failed : writeFileAtomically(out, bytes);
+    if (status != WriteStatus::Ok) {
+        printLine(stderr, Messages::forWrite(status, out)); // the window's words for a failed write
+        return 1;
+    }
+    return 0;
+}

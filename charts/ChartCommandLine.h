@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+// The charts without a window:
+//
+//   quorvane --chart histogram|curve|pie [--size WxH] [--scale F] FILE OUT
+//
+// draws the chart of the data file FILE into OUT (.png, .svg or .pdf) as the window would draw
+// it at that size, and exits. It needs no application object and no widget: the drawing surface
+// draws into an image, and the files are written with Qt GUI's encoders.
+
+// Whether the arguments (the program's name first) are for the command line (--chart, --help,
+// --version) rather than for the window.
+bool isChartCommandLine(const QStringList &arguments);
+
+// Runs the command line and returns the exit status: 0 done, 1 the chart was refused or OUT
+// could not be written (the reason on standard error, OUT untouched), 2 a usage error.
+int runChartCommandLine(const QStringList &arguments);

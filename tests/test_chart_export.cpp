@@ -1,0 +1,790 @@
+// Charts that leave the window: the command line against the window pixel for pixel, its
+// refusals and usage errors, SVG and PDF that hold the same picture, and saving, copying and
+// printing from the window's context menu, failing disks included; and quorvane FILE.
+
+#include "ChartExport.h"
+#include "DiskFixture.h"
+#include "DrivenWindow.h"
+#include "WindowFixture.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Program = QStringLiteral(QUORVANE_PROGRAM);
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run runProgram(const QStringList &arguments, const QString &directory,
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(directory);
+    process.start(Program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    Run run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// 800 values from -2000 to 1999, three to a line: many bars, every pixel column busy.
+QByteArray eightHundredValues()
+{
+    QByteArray bytes = "800\r\n";
+    for (int i = 1; i <= 800; ++i)
+        bytes += QByteArray::number((i * 37) % 4000 - 2000) + (i % 3 ? "," : "\r\n");
+    return bytes + "\r\n";
+}
+
+// Values not balanced around 0, with a fractional count: the frame sits off centre and the
+// last bar stops short.
+const QByteArray SevenValues = "7.5\r\n120\r\n-40\r\n300\r\n0\r\n75\r\n-260\r\n10\r\n";
+
+QImage rgb(const QImage &image)
+{
+    QImage converted = image.convertToFormat(QImage::Format_RGB32);
+    converted.setDevicePixelRatio(1);
+    return converted;
+}
+
+// The window's drawing surface as the window shows it: its top left at the window's size.
+QImage windowPicture(Form1 &form)
+{
+    const QImage &image = form.surface().image();
+    const qreal ratio = image.devicePixelRatio();
+    return rgb(image.copy(QRect(QPoint(0, 0), form.size() * ratio)));
+}
+
+bool coloursClose(QRgb a, QRgb b, int tolerance = 24)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// How much of colour c the pixel q holds when it is a blend of c and d (an antialiased edge
+// between the two), or -1 when it is no such blend.
+double shareIn(QRgb q, QRgb c, QRgb d)
+{
+    const double dc[3] = {double(qRed(c) - qRed(d)), double(qGreen(c) - qGreen(d)), double(qBlue(c) - qBlue(d))};
+    const double dq[3] = {double(qRed(q) - qRed(d)), double(qGreen(q) - qGreen(d)), double(qBlue(q) - qBlue(d))};
+    const double length = dc[0] * dc[0] + dc[1] * dc[1] + dc[2] * dc[2];
+    if (length == 0)
+        return coloursClose(q, c) ? 1 : -1;
+    const double t = std::clamp((dq[0] * dc[0] + dq[1] * dc[1] + dq[2] * dc[2]) / length, 0.0, 1.0);
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(dq[i] - t * dc[i]) > 24)
+            return -1;
+    }
+    return t;
+}
+
+QList<QRgb> around(const QImage &image, int x, int y)
+{
+    QList<QRgb> colours;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (image.valid(x + dx, y + dy))
+                colours.append(image.pixel(x + dx, y + dy));
+    return colours;
+}
+
+// Pixels that differ by more than where an edge falls, between a picture and a rasterised copy
+// of it that may be antialiased: a pixel of the picture must be in the copy within one pixel
+// of its place, itself or blended at least a quarter into an edge; a pixel of the copy must be
+// a colour of the picture within one pixel of its place, or a blend of two of them.
+int pixelsWithoutMatch(const QImage &picture, const QImage &copy)
+{
+    if (picture.size() != copy.size())
+        return picture.width() * picture.height();
+    int unmatched = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QList<QRgb> near = around(picture, x, y);
+            const QRgb wanted = picture.pixel(x, y);
+            bool found = false;
+            for (const QRgb q : around(copy, x, y)) {
+                for (const QRgb other : near)
+                    found = found || shareIn(q, wanted, other) >= 0.25;
+            }
+            const QRgb seen = copy.pixel(x, y);
+            bool explained = false;
+            for (const QRgb c : near)
+                for (const QRgb d : near)
+                    explained = explained || shareIn(seen, c, d) >= 0;
+            unmatched += !found + !explained;
+        }
+    }
+    return unmatched;
+}
+
+QImage rasteriseSvg(const QByteArray &svg, QSize size)
+{
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid())
+        return {};
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+// The first page of a PDF at 96 dots an inch without antialiasing, by poppler, cut to `size`.
+QImage rasterisePdf(const QString &pdf, QSize size)
+{
+    const QString tool = QStandardPaths::findExecutable(u"pdftoppm"_qs);
+    if (tool.isEmpty())
+        qFatal("pdftoppm is missing: install the Debian package poppler-utils (make test does)");
+    QTemporaryDir elsewhere; // not beside the PDF, where the test counts the files
+    QProcess process;
+    process.start(tool, {u"-r"_qs, u"96"_qs, u"-aa"_qs, u"no"_qs, u"-aaVector"_qs, u"no"_qs,
+                         u"-singlefile"_qs, u"-png"_qs, pdf, elsewhere.filePath(u"raster"_qs)});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    const QImage page(elsewhere.filePath(u"raster.png"_qs));
+    return rgb(size.isEmpty() ? page : page.copy(QRect(QPoint(0, 0), size)));
+}
+
+bool isWellFormedXml(const QByteArray &bytes)
+{
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd())
+        xml.readNext();
+    return !xml.hasError();
+}
+
+int countColour(const QImage &image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += coloursClose(image.pixel(x, y), colour, 4);
+    return count;
+}
+
+// Answers the one modal dialog of type T that appears while it lives, through a function that
+// sees it open; a test that expected it checks `seen`.
+template <typename T>
+class ModalAnswer
+{
+public:
+    explicit ModalAnswer(std::function<void(T &)> answer) : m_answer(std::move(answer))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || m_busy)
+                return;
+            m_busy = true;
+            ++seen;
+            m_answer(*dialog);
+            m_busy = false;
+        });
+        m_timer.start();
+    }
+    int seen = 0;
+
+private:
+    std::function<void(T &)> m_answer;
+    QTimer m_timer;
+    bool m_busy = false;
+};
+
+// A right click as the window system delivers it: the click, then the context menu event, which
+// Qt passes on to the parent when the widget under the mouse has no menu of its own.
+void rightClick(QWidget *widget, QPoint at)
+{
+    QTest::mouseClick(widget, Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+}
+
+const Rgb Bars{255, 255, 200};
+const Rgb HistogramGround{0, 128, 64};
+
+} // namespace
+
+class TestChartExport : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    // The window at `size` with the chart of `file` drawn by its button. Without a frame, as on
+    // the command line, so that its outer size is its size: the charts are drawn for the outer
+    // size, and a frame (the offscreen platform's is 2 pixels) would make them a little larger.
+    void drawInWindow(DrivenWindow &window, const QString &file, const QString &button, QSize size)
+    {
+        window.form.setWindowFlag(Qt::FramelessWindowHint);
+        window.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+        // Placed anew, or the platform keeps the frame it gave the window before.
+        window.form.resize(size + QSize(1, 1));
+        window.form.resize(size);
+        QTRY_COMPARE(window.form.frameGeometry().size(), size);
+        window.name(file);
+        window.click(button);
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        writeFile(path(u"A.DAT"_qs), eightHundredValues());
+        writeFile(path(u"S.DAT"_qs), SevenValues);
+    }
+
+    void cleanup() { m_dir.reset(); }
+
+    // ---- the command line ----
+
+    void the_command_line_draws_what_the_window_draws_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("size");
+        const struct
+        {
+            const char *chart;
+            const char *button;
+        } charts[] = {{"histogram", "Command3"}, {"curve", "Command5"}, {"pie", "Command6"}};
+        for (const auto &chart : charts) {
+            for (const char *file : {"A.DAT", "S.DAT"}) {
+                // The larger size stays within the test screen (800 x 600): the drawing never
+                // grows beyond the screens.
+                for (const QSize size : {QSize(605, 446), QSize(780, 560)})
+                    QTest::addRow("%s of %s at %dx%d", chart.chart, file, size.width(), size.height())
+                        << QString::fromLatin1(chart.chart) << QString::fromLatin1(chart.button)
+                        << QString::fromLatin1(file) << size;
+            }
+        }
+    }
+
+    void the_command_line_draws_what_the_window_draws()
+    {
+        QFETCH(QString, chart);
+        QFETCH(QString, button);
+        QFETCH(QString, file);
+        QFETCH(QSize, size);
+
+        // The drawing never grows beyond the screens (nor below the starting size): a window
+        // larger than that shows white beyond it, which the command line does not draw.
+        const QSize screens = QGuiApplication::primaryScreen()->virtualSize().expandedTo(QSize(605, 446));
+        if (size.width() > screens.width() || size.height() > screens.height())
+            QSKIP("the test screen is smaller than this window");
+        DrivenWindow window(m_dir->path());
+        drawInWindow(window, file, button, size);
+        const QImage shown = windowPicture(window.form);
+        QVERIFY(window.form.surface().record().operations().size() > 3); // a chart, no message
+
+        // The window's screen may be a HiDPI one (the suite runs this again at a ratio of 2).
+        const qreal ratio = window.form.devicePixelRatioF();
+        QStringList arguments{u"--chart"_qs, chart, file, u"out.png"_qs};
+        if (size != QSize(605, 446))
+            arguments << u"--size"_qs << u"%1x%2"_qs.arg(size.width()).arg(size.height());
+        if (ratio != 1)
+            arguments << u"--scale"_qs << QString::number(ratio);
+        const Run run = runProgram(arguments, m_dir->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+
+        const QImage written(path(u"out.png"_qs));
+        QCOMPARE(written.size(), size * ratio);
+        QVERIFY(rgb(written) == shown);
+    }
+
+    void a_refused_chart_says_why_and_leaves_out_untouched_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QByteArray>("data"); // empty: no data file at all
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("message"); // %1: the data file as named
+        QTest::addColumn<bool>("outExists");
+
+        const auto rows = [](const char *name, const char *chart, const QByteArray &data,
+                             const char *options, const QString &message) {
+            for (const bool exists : {false, true})
+                QTest::addRow("%s, %s", name, exists ? "OUT exists" : "no OUT")
+                    << QString::fromLatin1(chart) << data << QString::fromLatin1(options) << message << exists;
+        };
+        rows("missing file", "histogram", QByteArray(), "", u"名为%1的文件没找到"_qs);
+        rows("not a number", "curve", "3\r\n1\r\nabc\r\n2\r\n", "", u"名为%1的文件数据有误"_qs);
+        rows("ends early", "pie", "5\r\n1\r\n2\r\n", "", u"名为%1的文件数据有误"_qs);
+        rows("count above 800", "histogram", "801\r\n1\r\n", "", u"数据个数太多"_qs);
+        rows("no values", "histogram", "0\r\n", "", u"数据个数太少，无法作图"_qs);
+        rows("one value for a curve", "curve", "1\r\n5\r\n", "", u"数据个数太少，无法作图"_qs);
+        rows("all values zero", "histogram", "3\r\n0\r\n0\r\n-0\r\n", "", u"数据全部相同，无法作图"_qs);
+        rows("a zero sum", "pie", "3\r\n0\r\n0\r\n0\r\n", "", u"数据之和为零，无法作饼图"_qs);
+        rows("a window too small", "pie", "3\r\n1\r\n2\r\n3\r\n", "--size 300x446", u"窗口太小，无法作饼图"_qs);
+        rows("a picture beyond memory", "histogram", "3\r\n1\r\n2\r\n3\r\n", "--size 16000x16000 --scale 4",
+             u"内存不足，无法作图"_qs);
+    }
+
+    void a_refused_chart_says_why_and_leaves_out_untouched()
+    {
+        QFETCH(QString, chart);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, options);
+        QFETCH(QString, message);
+        QFETCH(bool, outExists);
+
+        const QString dataFile = u"R.DAT"_qs;
+        if (!data.isEmpty())
+            writeFile(path(dataFile), data);
+        if (outExists)
+            writeFile(path(u"out.png"_qs), "an earlier picture");
+        const QStringList entriesBefore = entriesOf(m_dir->path());
+        const QString before = fingerprint(path(u"out.png"_qs));
+
+        const Run run = runProgram(QStringList{u"--chart"_qs, chart} + options.split(u' ', Qt::SkipEmptyParts)
+                                       + QStringList{dataFile, u"out.png"_qs},
+                                   m_dir->path());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, (message.contains(u"%1"_qs) ? message.arg(dataFile) : message) + u'\n');
+        QCOMPARE(run.out, QString());
+        QCOMPARE(fingerprint(path(u"out.png"_qs)), before);
+        QCOMPARE(entriesOf(m_dir->path()), entriesBefore);
+    }
+
+    void the_command_line_and_the_window_refuse_in_the_same_words()
+    {
+        // The same draw functions print the message in both places, so a reworded message
+        // cannot reach one and not the other.
+        writeFile(path(u"E.DAT"_qs), "3\r\n0\r\n0\r\n0\r\n");
+        DrivenWindow window(m_dir->path());
+        for (const QString &file : {u"E.DAT"_qs, u"GONE.DAT"_qs}) {
+            window.name(file);
+            window.click(u"Command5"_qs);
+            const auto &operations = window.form.surface().record().operations();
+            QCOMPARE(operations.size(), size_t(1));
+            const Run run = runProgram({u"--chart"_qs, u"curve"_qs, path(file), u"out.png"_qs}, m_dir->path());
+            QCOMPARE(run.status, 1);
+            QCOMPARE(run.err, operations.front().text + u'\n');
+        }
+    }
+
+    void usage_errors_exit_with_2_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no chart named") << QStringList{u"A.DAT"_qs, u"out.png"_qs, u"--size"_qs, u"605x446"_qs};
+        QTest::newRow("an unknown chart") << QStringList{u"--chart"_qs, u"bars"_qs, u"A.DAT"_qs, u"out.png"_qs};
+        QTest::newRow("--chart without its value") << QStringList{u"--chart"_qs};
+        QTest::newRow("no OUT") << QStringList{u"--chart"_qs, u"pie"_qs, u"A.DAT"_qs};
+        QTest::newRow("three files") << QStringList{u"--chart"_qs, u"pie"_qs, u"A.DAT"_qs, u"out.png"_qs, u"x.png"_qs};
+        QTest::newRow("OUT of another kind") << QStringList{u"--chart"_qs, u"pie"_qs, u"A.DAT"_qs, u"out.jpg"_qs};
+        QTest::newRow("OUT without extension") << QStringList{u"--chart"_qs, u"pie"_qs, u"A.DAT"_qs, u"out"_qs};
+        for (const QString &size : {u"0x446"_qs, u"605"_qs, u"605x"_qs, u"-5x9"_qs, u"99999x10"_qs, u"axb"_qs})
+            QTest::addRow("size %s", qPrintable(size))
+                << QStringList{u"--chart"_qs, u"pie"_qs, u"--size"_qs, size, u"A.DAT"_qs, u"out.png"_qs};
+        for (const QString &scale : {u"0"_qs, u"-1"_qs, u"nan"_qs, u"inf"_qs, u"100"_qs, u"two"_qs})
+            QTest::addRow("scale %s", qPrintable(scale))
+                << QStringList{u"--chart"_qs, u"pie"_qs, u"--scale"_qs, scale, u"A.DAT"_qs, u"out.png"_qs};
+        QTest::newRow("an unknown option") << QStringList{u"--chart"_qs, u"pie"_qs, u"--colour"_qs, u"A.DAT"_qs, u"out.png"_qs};
+    }
+
+    void usage_errors_exit_with_2()
+    {
+        QFETCH(QStringList, arguments);
+        const Run run = runProgram(arguments, m_dir->path());
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(u"quorvane --help"_qs), qPrintable(run.err));
+        // Said in Chinese: the first line holds a CJK character.
+        const QString first = run.err.section(u'\n', 0, 0);
+        QVERIFY2(std::any_of(first.begin(), first.end(), [](QChar c) { return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff; }),
+                 qPrintable(first));
+        QVERIFY(!QFile::exists(path(u"out.png"_qs)));
+        QVERIFY(!QFile::exists(path(u"out"_qs)));
+    }
+
+    void help_and_version_need_no_window()
+    {
+        const Run help = runProgram({u"--help"_qs}, m_dir->path());
+        QCOMPARE(help.status, 0);
+        for (const QString &part : {u"用法"_qs, u"--chart"_qs, u"--size"_qs, u"--scale"_qs, u"FILE"_qs, u"OUT"_qs,
+                                    u"605x446"_qs, u"窗口外部尺寸"_qs})
+            QVERIFY2(help.out.contains(part), qPrintable(part));
+        QVERIFY(!help.out.contains(u"Usage:"_qs));
+
+        const Run version = runProgram({u"--version"_qs}, m_dir->path());
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, u"quorvane 1.0\n"_qs);
+    }
+
+    void the_command_line_needs_no_display_at_all()
+    {
+        // A platform that does not exist and no display: any application object of Qt GUI or
+        // Qt Widgets would end the program here.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_qs, u"no-such-platform"_qs);
+        environment.remove(u"DISPLAY"_qs);
+        environment.remove(u"WAYLAND_DISPLAY"_qs);
+        for (const QString &out : {u"o.png"_qs, u"o.svg"_qs, u"o.pdf"_qs}) {
+            const Run run = runProgram({u"--chart"_qs, u"curve"_qs, u"S.DAT"_qs, out}, m_dir->path(), environment);
+            QCOMPARE(run.err, QString());
+            QCOMPARE(run.status, 0);
+            QVERIFY(QFileInfo(path(out)).size() > 0);
+        }
+    }
+
+    void svg_and_pdf_are_well_formed_and_hold_the_chart_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QString>("format");
+        for (const char *chart : {"histogram", "curve", "pie"})
+            for (const char *format : {"svg", "pdf"})
+                QTest::addRow("%s as %s", chart, format) << QString::fromLatin1(chart) << QString::fromLatin1(format);
+    }
+
+    void svg_and_pdf_are_well_formed_and_hold_the_chart()
+    {
+        QFETCH(QString, chart);
+        QFETCH(QString, format);
+        const QSize size(605, 446);
+
+        const QString vector = u"out."_qs + format;
+        for (const QString &out : {u"out.png"_qs, vector}) {
+            const Run run = runProgram({u"--chart"_qs, chart, u"S.DAT"_qs, out}, m_dir->path());
+            QCOMPARE(run.err, QString());
+            QCOMPARE(run.status, 0);
+        }
+        const QImage png = rgb(QImage(path(u"out.png"_qs)));
+        const QByteArray bytes = fileBytes(path(vector));
+        QImage raster;
+        if (format == u"svg") {
+            QVERIFY(isWellFormedXml(bytes));
+            QVERIFY(bytes.contains("<svg"));
+            // Vector shapes, not a picture of pixels.
+            QVERIFY(!bytes.contains("<image"));
+            raster = rgb(rasteriseSvg(bytes, size));
+        } else {
+            QVERIFY(bytes.startsWith("%PDF-"));
+            QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+            raster = rasterisePdf(path(vector), size);
+        }
+        QCOMPARE(raster.size(), size);
+        // Not a blank page: the chart's ground is there as in the PNG.
+        const QRgb ground = png.pixel(20, 60);
+        QVERIFY(ground != qRgb(255, 255, 255));
+        QVERIFY(countColour(raster, ground) > countColour(png, ground) * 9 / 10);
+        // Rasterisers differ in the pixel a slanted line takes, and where two lines meet at a
+        // shallow angle that can move a pixel by more than one: a few in a thousand.
+        const int unmatched = pixelsWithoutMatch(png, raster);
+        QVERIFY2(unmatched <= size.width() * size.height() / 1000,
+                 qPrintable(u"%1 pixels differ by more than an edge"_qs.arg(unmatched)));
+    }
+
+    // ---- the window ----
+
+    void the_context_menu_saves_the_drawing_in_the_chosen_format_data()
+    {
+        QTest::addColumn<int>("filter"); // index in the dialog's list of formats
+        QTest::addColumn<QString>("name");
+        QTest::newRow("PNG") << 0 << u"S_直方图.png"_qs;
+        QTest::newRow("SVG") << 1 << u"S_直方图.svg"_qs;
+        QTest::newRow("PDF") << 2 << u"S_直方图.pdf"_qs;
+    }
+
+    void the_context_menu_saves_the_drawing_in_the_chosen_format()
+    {
+        QFETCH(int, filter);
+        QFETCH(QString, name);
+
+        DrivenWindow window(m_dir->path());
+        drawInWindow(window, u"S.DAT"_qs, u"Command3"_qs, QSize(640, 480));
+        // Looked at from elsewhere, so the dialog's folder comes from fn, not from there.
+        window.dir1->setPath(QDir::tempPath());
+
+        auto *menu = window.form.findChild<QMenu *>(u"chartMenu"_qs);
+        QVERIFY(menu);
+        rightClick(&window.form, QPoint(300, 150));
+        QTRY_VERIFY(menu->isVisible());
+        QStringList items;
+        for (QAction *action : menu->actions())
+            items << action->text() + u'|' + action->shortcut().toString();
+        QCOMPARE(items, (QStringList{u"保存图形…|Ctrl+S"_qs, u"复制图形|"_qs, u"打印…|Ctrl+P"_qs}));
+
+        QString folder, proposed;
+        ModalAnswer<QFileDialog> answer([&](QFileDialog &dialog) {
+            folder = dialog.directory().absolutePath();
+            proposed = dialog.selectedFiles().value(0);
+            // Picks the format as a person does, in the list of file types.
+            auto *types = dialog.findChild<QComboBox *>(u"fileTypeCombo"_qs);
+            if (types && filter > 0) {
+                types->setFocus();
+                for (int i = 0; i < filter; ++i)
+                    QTest::keyClick(types, Qt::Key_Down);
+            }
+            static_cast<QDialog &>(dialog).accept(); // as the dialog's own button does
+        });
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
+        QTRY_COMPARE(answer.seen, 1);
+        QCOMPARE(folder, QFileInfo(m_dir->path()).absoluteFilePath());
+        QCOMPARE(QFileInfo(proposed).fileName(), u"S_直方图.png"_qs);
+
+        QTRY_VERIFY(QFile::exists(path(name)));
+        const QByteArray bytes = fileBytes(path(name));
+        if (filter == 0) {
+            const QImage saved(path(name));
+            QCOMPARE(saved.size(), QSize(640, 480) * window.form.devicePixelRatioF());
+            QVERIFY(rgb(saved) == windowPicture(window.form));
+        } else if (filter == 1) {
+            QVERIFY(isWellFormedXml(bytes));
+            const QImage raster = rasteriseSvg(bytes, QSize(640, 480));
+            QVERIFY(countColour(raster, qRgb(Bars.red, Bars.green, Bars.blue)) > 100);
+        } else {
+            QVERIFY(bytes.startsWith("%PDF-"));
+            const QImage raster = rasterisePdf(path(name), QSize(640, 480));
+            QVERIFY(countColour(raster, qRgb(HistogramGround.red, HistogramGround.green, HistogramGround.blue)) > 1000);
+        }
+        QCOMPARE(entriesOf(m_dir->path()).filter(u".png"_qs, Qt::CaseInsensitive).size()
+                     + entriesOf(m_dir->path()).filter(u".svg"_qs).size()
+                     + entriesOf(m_dir->path()).filter(u".pdf"_qs).size(),
+                 1);
+    }
+
+    void a_message_on_the_drawing_is_saved_as_text()
+    {
+        DrivenWindow window(m_dir->path());
+        window.name(u"GONE.DAT"_qs);
+        window.click(u"Command3"_qs);
+        const QString message = u"名为%1的文件没找到"_qs.arg(window.form.formState().fn);
+        QVERIFY(window.form.saveChart(path(u"message.svg"_qs)));
+        const QByteArray svg = fileBytes(path(u"message.svg"_qs));
+        QVERIFY(isWellFormedXml(svg));
+        QVERIFY(svg.contains(">" + message.toHtmlEscaped().toUtf8() + "</text>"));
+        // Where the window printed it, in its colour: the rasterised text lies in the first line.
+        const QImage raster = rasteriseSvg(svg, window.form.size());
+        QVERIFY(countColour(raster.copy(0, 0, 300, 20), qRgb(0, 100, 100)) > 20);
+    }
+
+    void the_menu_belongs_to_the_drawing_and_its_shortcuts_leave_the_text_boxes_alone()
+    {
+        DrivenWindow window(m_dir->path());
+        auto *menu = window.form.findChild<QMenu *>(u"chartMenu"_qs);
+        QVERIFY(menu);
+        // On a control the menu does not open.
+        for (const char *name : {"Command3", "Label1", "File1"}) {
+            auto *control = window.form.findChild<QWidget *>(QString::fromLatin1(name));
+            QVERIFY(control);
+            rightClick(control, QPoint(5, 5));
+            QCoreApplication::processEvents();
+            QVERIFY2(!menu->isVisible(), name);
+        }
+
+        // Copy, paste and select-all stay with the text view.
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        window.text2->setFocus();
+        QTest::keyClicks(window.text2, u"3,10,20,30"_qs);
+        QTest::keyClick(window.text2, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window.text2, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), u"3,10,20,30"_qs);
+        QVERIFY(!clipboard->mimeData()->hasImage());
+        QTest::keyClick(window.text2, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(window.text2, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(window.shown(), u"3,10,20,303,10,20,30"_qs);
+
+        // Ctrl+S from the text view asks where to save; cancelled, nothing is written.
+        ModalAnswer<QFileDialog> cancel([](QFileDialog &dialog) { dialog.reject(); });
+        const QStringList before = entriesOf(m_dir->path());
+        QTest::keyClick(window.text2, Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(cancel.seen, 1);
+        QCOMPARE(entriesOf(m_dir->path()), before);
+        QCOMPARE(window.shown(), u"3,10,20,303,10,20,30"_qs);
+    }
+
+    void a_failed_save_keeps_the_old_file_and_says_why_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("name");
+        for (const char *failure : {"read-only directory", "target is a directory", "target is a named pipe",
+                                    "target is a symlink loop", "name too long for the file system",
+                                    "full disk", "full disk, new file", "full disk midway"}) {
+            for (const char *name : {"G.png", "G.svg", "G.pdf"})
+                QTest::addRow("%s, %s", failure, name) << QString::fromLatin1(failure) << QString::fromLatin1(name);
+        }
+    }
+
+    void a_failed_save_keeps_the_old_file_and_says_why()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, name);
+
+        const QByteArray old = "an earlier picture";
+        const QString directory = path(u"disk"_qs);
+        QVERIFY(QDir().mkdir(directory));
+        QString target = directory + u'/' + name;
+        std::unique_ptr<Mount> mount;
+        QString message = u"名为%1的文件无法写入"_qs;
+        if (failure == u"read-only directory") {
+            writeFile(target, old);
+            mount = Mount::readOnly(directory);
+            if (!mount)
+                QSKIP("a read-only bind mount needs root");
+        } else if (failure == u"target is a directory") {
+            QVERIFY(QDir().mkdir(target));
+            writeFile(target + u"/inside"_qs, old);
+        } else if (failure == u"target is a named pipe") {
+            QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0644) == 0);
+        } else if (failure == u"target is a symlink loop") {
+            QVERIFY(QFile::link(directory + u"/other"_qs, target));
+            QVERIFY(QFile::link(target, directory + u"/other"_qs));
+        } else if (failure == u"name too long for the file system") {
+            writeFile(target, old); // a neighbour that must stay as it is
+            target = directory + u'/' + QString(300, u'G') + u'.' + QFileInfo(name).suffix();
+        } else {
+            mount = Mount::smallFileSystem(directory);
+            if (!mount)
+                QSKIP("mounting a small tmpfs needs root");
+            if (failure != u"full disk, new file")
+                writeFile(target, old);
+            // Midway: room for the first bytes of the picture, not for all of them.
+            QVERIFY(fillUp(directory, failure == u"full disk midway" ? 512 : 0));
+            message = u"磁盘已经写满"_qs;
+        }
+        const QStringList entriesBefore = entriesOf(directory);
+        QStringList printsBefore;
+        for (const QString &entry : entriesBefore)
+            printsBefore.append(fingerprint(directory + u'/' + entry));
+
+        DrivenWindow window(m_dir->path());
+        drawInWindow(window, u"A.DAT"_qs, u"Command3"_qs, QSize(605, 446));
+        QVERIFY(!window.form.saveChart(target));
+
+        const auto &operations = window.form.surface().record().operations();
+        QCOMPARE(operations.back().kind, DrawingRecord::Kind::Text);
+        QCOMPARE(operations.back().text, message.contains(u"%1"_qs) ? message.arg(target) : message);
+        QCOMPARE(entriesOf(directory), entriesBefore); // no temporary file left behind
+        for (qsizetype i = 0; i < entriesBefore.size(); ++i)
+            QCOMPARE(fingerprint(directory + u'/' + entriesBefore[i]), printsBefore[i]);
+    }
+
+    void copy_puts_the_drawing_on_the_clipboard()
+    {
+        DrivenWindow window(m_dir->path());
+        drawInWindow(window, u"S.DAT"_qs, u"Command6"_qs, QSize(700, 500));
+        QGuiApplication::clipboard()->setText(u"before"_qs);
+
+        auto *menu = window.form.findChild<QMenu *>(u"chartMenu"_qs);
+        rightClick(&window.form, QPoint(400, 100));
+        QTRY_VERIFY(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[1]).center());
+
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data->hasImage());
+        QVERIFY(rgb(qvariant_cast<QImage>(data->imageData())) == windowPicture(window.form));
+        QVERIFY(isWellFormedXml(data->data(u"image/svg+xml"_qs)));
+    }
+
+    void printing_to_a_pdf_file_needs_no_dialog()
+    {
+        DrivenWindow window(m_dir->path());
+        drawInWindow(window, u"S.DAT"_qs, u"Command3"_qs, QSize(605, 446));
+        DialogAnswerer noDialog;
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path(u"printed.pdf"_qs));
+        window.form.printChart(printer);
+        QCOMPARE(noDialog.unexpected, 0);
+
+        QVERIFY(fileBytes(path(u"printed.pdf"_qs)).startsWith("%PDF-"));
+        // On the page, scaled to its width: the ground and the bars are there.
+        const QImage page = rasterisePdf(path(u"printed.pdf"_qs), QSize());
+        QVERIFY(countColour(page, qRgb(HistogramGround.red, HistogramGround.green, HistogramGround.blue)) > 10000);
+        QVERIFY(countColour(page, qRgb(Bars.red, Bars.green, Bars.blue)) > 1000);
+
+        // A PDF that cannot be made is a failed write, said as one.
+        QPrinter nowhere;
+        nowhere.setOutputFormat(QPrinter::PdfFormat);
+        nowhere.setOutputFileName(path(u"no/such/folder/x.pdf"_qs));
+        window.form.printChart(nowhere);
+        QCOMPARE(window.form.surface().record().operations().back().text,
+                 u"名为%1的文件无法写入"_qs.arg(path(u"no/such/folder/x.pdf"_qs)));
+    }
+
+    void opening_a_file_sets_fn_and_the_chooser_data()
+    {
+        QTest::addColumn<QString>("argument"); // relative to the temporary directory's parent
+        QTest::addColumn<QString>("fn");       // relative to the temporary directory
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("picked");
+        QTest::newRow("an existing file") << u"<dir>/A.DAT"_qs << u"A.DAT"_qs << u""_qs << u"A.DAT"_qs;
+        QTest::newRow("a relative path") << u"<rel>/sub/B.DAT"_qs << u"sub/B.DAT"_qs << u"sub"_qs << u"B.DAT"_qs;
+        QTest::newRow("a file to be made") << u"<dir>/NEW.DAT"_qs << u"NEW.DAT"_qs << u""_qs << QString();
+        QTest::newRow("a folder") << u"<dir>/sub"_qs << QString() << u"sub"_qs << QString();
+    }
+
+    void opening_a_file_sets_fn_and_the_chooser()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, fn);
+        QFETCH(QString, folder);
+        QFETCH(QString, picked);
+
+        QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_qs));
+        writeFile(path(u"sub/B.DAT"_qs), "1,5\r\n");
+        const QString cwd = QDir::currentPath();
+        const auto restore = qScopeGuard([&cwd] { QDir::setCurrent(cwd); });
+        QVERIFY(QDir::setCurrent(QFileInfo(m_dir->path()).absolutePath()));
+        argument.replace(u"<dir>"_qs, m_dir->path());
+        argument.replace(u"<rel>"_qs, QFileInfo(m_dir->path()).fileName());
+
+        Form1 form;
+        form.openDataFile(argument);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QString dir = QFileInfo(m_dir->path()).absoluteFilePath();
+        QCOMPARE(form.formState().fn, fn.isEmpty() ? QString() : dir + u'/' + fn);
+        auto *dir1 = form.findChild<DirList *>(u"Dir1"_qs);
+        auto *file1 = form.findChild<FileList *>(u"File1"_qs);
+        const QString shown = folder.isEmpty() ? dir : dir + u'/' + folder;
+        QCOMPARE(dir1->path(), shown);
+        QCOMPARE(file1->path(), shown);
+        QCOMPARE(file1->currentItem() ? file1->currentItem()->text() : QString(), picked);
+        if (!fn.isEmpty())
+            QCOMPARE(form.findChild<QLineEdit *>(u"Text1"_qs)->text(), QFileInfo(fn).fileName());
+    }
+};
+
+QTEST_MAIN(TestChartExport)
+#include "test_chart_export.moc"
