@@ -107,8 +107,6 @@ private:
     void remember(const ScaledChart &chart);
     void remember(const PieChart &pie);
     bool m_labelCheckQueued = false;
-    QString m_chartName;   // of the last chart button pressed,
-    int m_chartClears = 0; // while the surface has not been cleared since
 
     QLabel *const Label2;
     QLabel *const Label1;

@@ -81,17 +81,6 @@ void Form1::setUpChartMenu()
         if (!childAt(position))
             menu->popup(mapToGlobal(position));
     });
-
-    // The name the save dialog proposes follows the chart drawn last; a clear forgets it.
-    const auto remember = [this](const QString &chart) {
-        return [this, chart] {
-            m_chartName = chart;
-            m_chartClears = m_surface.clears();
-        };
-    };
-    connect(Command3, &QPushButton::clicked, this, remember(u"直方图"_qs));
-    connect(Command5, &QPushButton::clicked, this, remember(u"曲线图"_qs));
-    connect(Command6, &QPushButton::clicked, this, remember(u"饼图"_qs));
 }
 
 void Form1::saveChartAs()
@@ -100,8 +89,11 @@ void Form1::saveChartAs()
     // A_直方图.png.
     const QFileInfo data(m_state.fn);
     const QString folder = m_state.fn.isEmpty() ? Dir1->path() : data.absolutePath();
-    const QString chart = m_chartClears == m_surface.clears() && !m_chartName.isEmpty() ? m_chartName
-                                                                                        : u"图形"_qs;
+    // Named after the chart on the window; a cleared window holds none.
+    const QString chart = m_chartShown.kind == ShownChart::Histogram ? u"直方图"_qs
+                          : m_chartShown.kind == ShownChart::Curve   ? u"曲线图"_qs
+                          : m_chartShown.kind == ShownChart::Pie     ? u"饼图"_qs
+                                                                     : u"图形"_qs;
     const QString base = m_state.fn.isEmpty() || data.completeBaseName().isEmpty()
                              ? chart
                              : data.completeBaseName() + u'_' + chart;

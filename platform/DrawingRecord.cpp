@@ -123,7 +123,11 @@ void DrawingRecord::shapes(Shapes &out) const
             break;
         }
         case Kind::Text:
-            // From the exact position, as the image surface lays text out.
+            // A message line: its white ground, then the text from the ground's top left, as the
+            // image surface lays it out.
+            out.fill(QRectF(QPointF(op.x1, op.y1) / ImageSurface::TwipsPerPixel,
+                            QPointF(op.x2, op.y2) / ImageSurface::TwipsPerPixel),
+                     Rgb{255, 255, 255});
             out.text(QPointF(op.x1, op.y1) / ImageSurface::TwipsPerPixel, op.text, op.colour);
             break;
         }
@@ -192,7 +196,15 @@ void RecordedImageSurface::arc(double cx, double cy, double r, double start, dou
 
 void RecordedImageSurface::printText(const QString &text)
 {
-    if (m_recording)
-        m_record.add({DrawingRecord::Kind::Text, currentX(), currentY(), 0, 0, 0, 0, foreColor(), text});
     ImageSurface::printText(text);
+    if (!m_recording)
+        return;
+    // The message lines as they now stand: a long message wraps, and the oldest lines give way
+    // to new ones, so the record keeps the lines shown, not each call.
+    m_record.removeText();
+    for (const MessageLine &line : messageLines()) {
+        const QRectF ground(line.ground.topLeft() * TwipsPerPixel, line.ground.bottomRight() * TwipsPerPixel);
+        m_record.add({DrawingRecord::Kind::Text, ground.left(), ground.top(), ground.right(), ground.bottom(), 0, 0,
+                      MessageInk, line.text});
+    }
 }

@@ -22,13 +22,14 @@ public:
     struct Operation
     {
         Kind kind;
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // a circle or arc: centre, radius in x2; text: where
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // a circle or arc: centre, radius in x2; text: its ground
         double start = 0, end = 0;             // an arc's angles, signed as they were asked for
         Rgb colour;
         QString text;
     };
 
     void clear() { m_operations.clear(); }
+    void removeText() { std::erase_if(m_operations, [](const Operation &op) { return op.kind == Kind::Text; }); }
     void add(Operation operation) { m_operations.push_back(std::move(operation)); }
     const std::vector<Operation> &operations() const { return m_operations; }
 

@@ -382,10 +382,9 @@ void ImageSurface::printText(const QString &text)
             restoreUnderMessages();
             m_messageLines.erase(m_messageLines.begin());
             for (size_t i = 0; i < m_messageLines.size(); ++i)
-                drawMessageLine(int(i), m_messageLines[i], metrics);
+                m_messageLines[i].ground = drawMessageLine(int(i), m_messageLines[i].text, metrics);
         }
-        m_messageLines.push_back(line);
-        drawMessageLine(int(m_messageLines.size()) - 1, line, metrics);
+        m_messageLines.push_back({drawMessageLine(int(m_messageLines.size()), line, metrics), line});
     }
     moveTo(0, double(m_messageLines.size()) * lineHeight);
     changed();
@@ -406,7 +405,7 @@ QStringList ImageSurface::wrapped(const QString &text, const QFontMetricsF &metr
     return lines;
 }
 
-void ImageSurface::drawMessageLine(int slot, const QString &line, const QFontMetricsF &metrics)
+QRectF ImageSurface::drawMessageLine(int slot, const QString &line, const QFontMetricsF &metrics)
 {
     const QRectF ground(0, slot * metrics.lineSpacing(), metrics.horizontalAdvance(line) + MessagePadding,
                         metrics.lineSpacing());
@@ -423,6 +422,7 @@ void ImageSurface::drawMessageLine(int slot, const QString &line, const QFontMet
     painter.setFont(m_font);
     painter.setPen(toQColor(MessageInk));
     painter.drawText(ground.topLeft() + QPointF(0, metrics.ascent()), line);
+    return ground;
 }
 
 void ImageSurface::restoreUnderMessages()

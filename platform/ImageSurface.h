@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 #include <QStringList>
 
@@ -79,6 +80,15 @@ public:
     void arc(double cx, double cy, double r, double start, double end) override;
     void printText(const QString &text) override;
 
+    // A line of a message as it stands on the surface: its white ground in logical pixels, and
+    // its text, in MessageInk at the ground's top left.
+    struct MessageLine
+    {
+        QRectF ground;
+        QString text;
+    };
+    const std::vector<MessageLine> &messageLines() const { return m_messageLines; }
+
     // Where messages may go, in twips: they wrap at `width` and stay above `bottom` (the top of
     // the window's controls). Unset, the image's size.
     void setMessageArea(double width, double bottom);
@@ -95,7 +105,7 @@ private:
     void arcDevice(QPointF centre, double radius, double from, double span, Rgb colour);
     void moveTo(double x, double y);
     static QStringList wrapped(const QString &text, const QFontMetricsF &metrics, double width);
-    void drawMessageLine(int slot, const QString &line, const QFontMetricsF &metrics);
+    QRectF drawMessageLine(int slot, const QString &line, const QFontMetricsF &metrics);
     void restoreUnderMessages();
     void changed();
     QSize sizeLimit() const;
@@ -113,7 +123,7 @@ private:
     static constexpr double MessagePadding = 2; // logical pixels of white after a message's text
     double m_messageWidth = 0;
     double m_messageBottom = 0;
-    QStringList m_messageLines; // the message lines shown since the last clear, oldest first
+    std::vector<MessageLine> m_messageLines; // shown since the last clear, oldest first
     struct Ground
     {
         QRect deviceRect;

@@ -513,6 +513,37 @@ private slots:
                  qPrintable(u"%1 pixels differ by more than an edge"_qs.arg(unmatched)));
     }
 
+    // A message printed over a chart leaves with it, where it stands: a vector copy shows the
+    // message's dark ink on its white ground at the top left, as the window's pixels do.
+    void a_message_on_the_chart_is_saved_where_it_stands()
+    {
+        DrivenWindow window(m_dir->path());
+        drawInWindow(window, u"S.DAT"_qs, u"Command3"_qs, QSize(605, 446));
+        window.name(u"GONE.DAT"_qs);
+        window.click(u"Command2"_qs); // prints that the file was not found
+        QVERIFY(window.form.saveChart(path(u"m.png"_qs)));
+        QVERIFY(window.form.saveChart(path(u"m.svg"_qs)));
+
+        const QImage png = rgb(QImage(path(u"m.png"_qs)));
+        const QImage svg = rgb(rasteriseSvg(fileBytes(path(u"m.svg"_qs)), png.size()));
+        const double lineHeight = window.form.surface().currentY() / 15;
+        const QRect messageLine(0, 0, 200, int(lineHeight));
+        auto inkIn = [&](const QImage &image) {
+            int ink = 0;
+            for (int y = messageLine.top(); y <= messageLine.bottom(); ++y)
+                for (int x = messageLine.left(); x <= messageLine.right(); ++x)
+                    ink += qRed(image.pixel(x, y)) < 100 && qGreen(image.pixel(x, y)) < 60;
+            return ink;
+        };
+        QVERIFY(inkIn(png) > 50);
+        QVERIFY2(std::abs(inkIn(svg) - inkIn(png)) < inkIn(png) / 3,
+                 qPrintable(u"%1 ink pixels in the SVG, %2 in the PNG"_qs.arg(inkIn(svg)).arg(inkIn(png))));
+        // Below the message the chart is the same in both.
+        const QImage chartPng = png.copy(0, int(lineHeight) + 2, png.width(), png.height() - int(lineHeight) - 2);
+        const QImage chartSvg = svg.copy(0, int(lineHeight) + 2, svg.width(), svg.height() - int(lineHeight) - 2);
+        QVERIFY(pixelsWithoutMatch(chartPng, chartSvg) <= png.width() * png.height() / 1000);
+    }
+
     // ---- the window ----
 
     void the_context_menu_saves_the_drawing_in_the_chosen_format_data()
@@ -592,9 +623,11 @@ private slots:
         const QByteArray svg = fileBytes(path(u"message.svg"_qs));
         QVERIFY(isWellFormedXml(svg));
         QVERIFY(svg.contains(">" + message.toHtmlEscaped().toUtf8() + "</text>"));
-        // Where the window printed it, in its colour: the rasterised text lies in the first line.
+        // Where the window printed it, in the messages' ink: the rasterised text lies in the
+        // first line.
         const QImage raster = rasteriseSvg(svg, window.form.size());
-        QVERIFY(countColour(raster.copy(0, 0, 300, 20), qRgb(0, 100, 100)) > 20);
+        const Rgb ink = ImageSurface::MessageInk;
+        QVERIFY(countColour(raster.copy(0, 0, 300, 20), qRgb(ink.red, ink.green, ink.blue)) > 20);
     }
 
     void the_menu_belongs_to_the_drawing_and_its_shortcuts_leave_the_text_boxes_alone()
@@ -690,9 +723,12 @@ private slots:
         drawInWindow(window, u"A.DAT"_qs, u"Command3"_qs, QSize(605, 446));
         QVERIFY(!window.form.saveChart(target));
 
-        const auto &operations = window.form.surface().record().operations();
-        QCOMPARE(operations.back().kind, DrawingRecord::Kind::Text);
-        QCOMPARE(operations.back().text, message.contains(u"%1"_qs) ? message.arg(target) : message);
+        // The message, wrapped at the window's width when the name is long, line after line.
+        QString printed;
+        for (const DrawingRecord::Operation &operation : window.form.surface().record().operations())
+            if (operation.kind == DrawingRecord::Kind::Text)
+                printed += operation.text;
+        QCOMPARE(printed, message.contains(u"%1"_qs) ? message.arg(target) : message);
         QCOMPARE(entriesOf(directory), entriesBefore); // no temporary file left behind
         for (qsizetype i = 0; i < entriesBefore.size(); ++i)
             QCOMPARE(fingerprint(directory + u'/' + entriesBefore[i]), printsBefore[i]);
