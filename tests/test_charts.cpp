@@ -10,6 +10,7 @@
 #include "Charts.h"
 #include "DiskFixture.h"
 #include "FormState.h"
+#include "DrawingRecord.h"
 #include "ImageSurface.h"
 #include "WindowFixture.h"
 
@@ -55,78 +56,22 @@ QColor toQColor(Rgb c)
     return QColor(c.red, c.green, c.blue);
 }
 
-// Forwards to an image surface and remembers what was printed and how many drawing calls were
-// made, so that a refusal can be seen to print its message and to draw nothing at all.
-class RecordingSurface final : public DrawingSurface
+// What a chart left in the surface's record: the drawing operations, and the message lines.
+int drawingCalls(const RecordedImageSurface &surface)
 {
-public:
-    explicit RecordingSurface(ImageSurface &image) : m_image(image) {}
+    const auto &operations = surface.record().operations();
+    return int(std::count_if(operations.begin(), operations.end(),
+                             [](const DrawingRecord::Operation &op) { return op.kind != DrawingRecord::Kind::Text; }));
+}
 
-    struct Printed
-    {
-        QString text;
-        Rgb colour;
-        double x = 0;
-        double y = 0;
-    };
-    QList<Printed> printed;
-    int drawingCalls = 0;
-
-    void clear() override { m_image.clear(); }
-    double outerWidth() const override { return m_image.outerWidth(); }
-    double outerHeight() const override { return m_image.outerHeight(); }
-    Rgb foreColor() const override { return m_image.foreColor(); }
-    void setForeColor(Rgb colour) override { m_image.setForeColor(colour); }
-    double currentX() const override { return m_image.currentX(); }
-    double currentY() const override { return m_image.currentY(); }
-
-    using DrawingSurface::filledBox;
-    using DrawingSurface::line;
-    using DrawingSurface::printText;
-    void line(double x1, double y1, double x2, double y2, Rgb colour) override
-    {
-        ++drawingCalls;
-        m_image.line(x1, y1, x2, y2, colour);
-    }
-    void lineTo(double x2, double y2) override
-    {
-        ++drawingCalls;
-        m_image.lineTo(x2, y2);
-    }
-    void box(double x1, double y1, double x2, double y2, Rgb colour) override
-    {
-        ++drawingCalls;
-        m_image.box(x1, y1, x2, y2, colour);
-    }
-    void filledBox(double x1, double y1, double x2, double y2, Rgb colour) override
-    {
-        ++drawingCalls;
-        m_image.filledBox(x1, y1, x2, y2, colour);
-    }
-    void point(double x, double y) override
-    {
-        ++drawingCalls;
-        m_image.point(x, y);
-    }
-    void circle(double cx, double cy, double r) override
-    {
-        ++drawingCalls;
-        m_image.circle(cx, cy, r);
-    }
-    void arc(double cx, double cy, double r, double start, double end) override
-    {
-        ++drawingCalls;
-        m_image.arc(cx, cy, r, start, end);
-    }
-    void printText(const QString &text) override
-    {
-        printed.append({text, m_image.foreColor(), m_image.currentX(), m_image.currentY()});
-        m_image.printText(text);
-    }
-
-private:
-    ImageSurface &m_image;
-};
+QStringList printed(const RecordedImageSurface &surface)
+{
+    QStringList lines;
+    for (const DrawingRecord::Operation &op : surface.record().operations())
+        if (op.kind == DrawingRecord::Kind::Text)
+            lines.append(op.text);
+    return lines;
+}
 
 // A surface of the window's starting size, and a directory for the data files.
 struct ChartBench
@@ -175,8 +120,8 @@ struct ChartBench
 
     QTemporaryDir dir;
     QSizeF outerPixels = StartingOuterPixels;
-    ImageSurface image{[this] { return outerPixels; }};
-    RecordingSurface surface{image};
+    RecordedImageSurface image{[this] { return outerPixels; }};
+    RecordedImageSurface &surface = image; // what the charts draw on, and its record
     FormState state;
 };
 
@@ -707,8 +652,8 @@ private slots:
         ChartBench bench;
         bench.useData(values);
         draw(bench.state, bench.surface);
-        QVERIFY(bench.surface.printed.isEmpty());
-        QVERIFY(bench.surface.drawingCalls > 0);
+        QVERIFY(printed(bench.surface).isEmpty());
+        QVERIFY(drawingCalls(bench.surface) > 0);
         double angles = 0;
         for (int i = 1; i <= values.size(); ++i) {
             QVERIFY2(std::isfinite(bench.state.Values[i]), qPrintable(QString::number(i)));
@@ -735,8 +680,8 @@ private slots:
         ChartBench bench;
         bench.useData({-3, 1, 2, 5});
         draw(bench.state, bench.surface);
-        QVERIFY(bench.surface.drawingCalls > 0);
-        QVERIFY(bench.surface.printed.isEmpty());
+        QVERIFY(drawingCalls(bench.surface) > 0);
+        QVERIFY(printed(bench.surface).isEmpty());
         QCOMPARE(bench.surface.foreColor(), colour);
     }
 
@@ -841,24 +786,24 @@ private slots:
 
         draw(bench.state, bench.surface);
 
-        QCOMPARE(bench.surface.drawingCalls, 0);
+        QCOMPARE(drawingCalls(bench.surface), 0);
         QVERIFY(bench.is(4000, 2500, White)); // cleared, and no chart
         QVERIFY(bench.is(1672, 2110, White));
         const Rgb expectedColour = framed && !path.isEmpty() ? GridColour : lastColour;
         QCOMPARE(bench.surface.foreColor(), expectedColour);
 
         if (message.isEmpty()) {
-            QVERIFY(bench.surface.printed.isEmpty());
+            QVERIFY(printed(bench.surface).isEmpty());
             QCOMPARE(bench.surface.currentY(), 0.0);
             return;
         }
-        QCOMPARE(bench.surface.printed.size(), 1);
-        const RecordingSurface::Printed &printed = bench.surface.printed.front();
-        QCOMPARE(printed.text, message.contains(u"%1") ? message.arg(path) : message);
-        QCOMPARE(printed.colour, expectedColour);
-        // At the top left; the current position is now the start of the next text line.
-        QCOMPARE(printed.x, 0.0);
-        QCOMPARE(printed.y, 0.0);
+        QCOMPARE(printed(bench.surface), QStringList{message.contains(u"%1") ? message.arg(path) : message});
+        // At the top left, in the messages' ink; the current position is now the start of the
+        // next text line.
+        const DrawingRecord::Operation &line = bench.surface.record().operations().back();
+        QCOMPARE(line.x1, 0.0);
+        QCOMPARE(line.y1, 0.0);
+        QCOMPARE(line.colour, ImageSurface::MessageInk);
         QCOMPARE(bench.surface.currentX(), 0.0);
         QVERIFY(bench.surface.currentY() > 0 && bench.surface.currentY() < 500);
         // The text's pixels, in the messages' own ink, lie within that first line.
