@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -179,6 +182,115 @@ inline bool fillUp(const QString &directory, int roomLeft = 0)
 inline bool makeRoom(const QString &directory)
 {
     return QFile::remove(directory + u"/filler"_qs);
+}
+
+// The ways a write can fail that the tests stage, each the same for every kind of file the
+// program writes.
+enum class WriteFailure {
+    ReadOnlyDirectory,
+    TargetIsDirectory,
+    TargetIsPipe,
+    TargetIsSymlinkLoop,
+    NameTooLong,
+    FullDisk,
+    FullDiskNewFile,
+    FullDiskMidway, // room for the first bytes, not for all of them
+};
+
+inline const char *describe(WriteFailure failure)
+{
+    switch (failure) {
+    case WriteFailure::ReadOnlyDirectory: return "read-only directory";
+    case WriteFailure::TargetIsDirectory: return "target is a directory";
+    case WriteFailure::TargetIsPipe: return "target is a named pipe";
+    case WriteFailure::TargetIsSymlinkLoop: return "target is a symlink loop";
+    case WriteFailure::NameTooLong: return "name too long for the file system";
+    case WriteFailure::FullDisk: return "full disk";
+    case WriteFailure::FullDiskNewFile: return "full disk, new file";
+    case WriteFailure::FullDiskMidway: return "full disk midway";
+    }
+    return "?";
+}
+
+// A write of `name` into `directory` staged to fail: where the write must go, and what the
+// program must say (%1 stands for that path). `skip` says why it cannot be staged here, and
+// `problem` what went wrong staging it. The old file, where there is one, holds `old`.
+struct FailingWrite
+{
+    QString target;
+    QString message = QStringLiteral("名为%1的文件无法写入");
+    QString skip;
+    QString problem;
+    std::unique_ptr<Mount> mount;
+    std::function<void()> restore; // undone when the test ends
+
+    ~FailingWrite()
+    {
+        if (restore)
+            restore();
+    }
+};
+
+inline std::unique_ptr<FailingWrite> stageFailingWrite(WriteFailure failure, const QString &directory,
+                                                       const QString &name, const QByteArray &old)
+{
+    auto write = std::make_unique<FailingWrite>();
+    write->target = directory + u'/' + name;
+    if (!QDir().mkpath(directory)) {
+        write->problem = QStringLiteral("cannot make ") + directory;
+        return write;
+    }
+    const QByteArray target = QFile::encodeName(write->target);
+    switch (failure) {
+    case WriteFailure::ReadOnlyDirectory:
+        writeFile(write->target, old);
+        if (::geteuid() == 0) {
+            write->mount = Mount::readOnly(directory);
+            if (!write->mount)
+                write->skip = QStringLiteral("root may not bind-mount here, and ignores a directory's permissions");
+        } else {
+            QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            write->restore = [directory] {
+                QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            };
+        }
+        break;
+    case WriteFailure::TargetIsDirectory:
+        if (!QDir().mkdir(write->target))
+            write->problem = QStringLiteral("cannot make the directory in the way");
+        writeFile(write->target + QStringLiteral("/inside"), old);
+        break;
+    case WriteFailure::TargetIsPipe:
+        // Writing into it would wait for a reader; putting a file in its place would take away
+        // what another program reads from.
+        if (::mkfifo(target.constData(), 0644) != 0)
+            write->problem = QString::fromLocal8Bit(strerror(errno));
+        break;
+    case WriteFailure::TargetIsSymlinkLoop:
+        if (!QFile::link(directory + QStringLiteral("/other"), write->target)
+            || !QFile::link(write->target, directory + QStringLiteral("/other")))
+            write->problem = QStringLiteral("cannot make the symlink loop");
+        break;
+    case WriteFailure::NameTooLong:
+        writeFile(write->target, old); // a neighbour that must stay as it is
+        write->target = directory + u'/' + QString(300, u'G') + u'.' + QFileInfo(name).suffix();
+        break;
+    case WriteFailure::FullDisk:
+    case WriteFailure::FullDiskNewFile:
+    case WriteFailure::FullDiskMidway:
+        write->mount = Mount::smallFileSystem(directory);
+        if (!write->mount) {
+            write->skip = QStringLiteral("mounting a small tmpfs needs root");
+            break;
+        }
+        if (failure != WriteFailure::FullDiskNewFile)
+            writeFile(write->target, old);
+        if (!fillUp(directory, failure == WriteFailure::FullDiskMidway ? 512 : 0))
+            write->problem = QStringLiteral("cannot fill the small file system");
+        write->message = QStringLiteral("磁盘已经写满");
+        break;
+    }
+    return write;
 }
 
 // Notices a reader of a named pipe. A program that opened one would wait for a writer for

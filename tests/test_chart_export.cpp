@@ -240,6 +240,8 @@ const Rgb HistogramGround{0, 128, 64};
 
 } // namespace
 
+Q_DECLARE_METATYPE(WriteFailure)
+
 class TestChartExport : public QObject
 {
     Q_OBJECT
@@ -671,53 +673,29 @@ private slots:
 
     void a_failed_save_keeps_the_old_file_and_says_why_data()
     {
-        QTest::addColumn<QString>("failure");
+        QTest::addColumn<WriteFailure>("failure");
         QTest::addColumn<QString>("name");
-        for (const char *failure : {"read-only directory", "target is a directory", "target is a named pipe",
-                                    "target is a symlink loop", "name too long for the file system",
-                                    "full disk", "full disk, new file", "full disk midway"}) {
+        for (const WriteFailure failure :
+             {WriteFailure::ReadOnlyDirectory, WriteFailure::TargetIsDirectory, WriteFailure::TargetIsPipe,
+              WriteFailure::TargetIsSymlinkLoop, WriteFailure::NameTooLong, WriteFailure::FullDisk,
+              WriteFailure::FullDiskNewFile, WriteFailure::FullDiskMidway}) {
             for (const char *name : {"G.png", "G.svg", "G.pdf"})
-                QTest::addRow("%s, %s", failure, name) << QString::fromLatin1(failure) << QString::fromLatin1(name);
+                QTest::addRow("%s, %s", describe(failure), name) << failure << QString::fromLatin1(name);
         }
     }
 
     void a_failed_save_keeps_the_old_file_and_says_why()
     {
-        QFETCH(QString, failure);
+        QFETCH(WriteFailure, failure);
         QFETCH(QString, name);
 
-        const QByteArray old = "an earlier picture";
         const QString directory = path(u"disk"_qs);
-        QVERIFY(QDir().mkdir(directory));
-        QString target = directory + u'/' + name;
-        std::unique_ptr<Mount> mount;
-        QString message = u"名为%1的文件无法写入"_qs;
-        if (failure == u"read-only directory") {
-            writeFile(target, old);
-            mount = Mount::readOnly(directory);
-            if (!mount)
-                QSKIP("a read-only bind mount needs root");
-        } else if (failure == u"target is a directory") {
-            QVERIFY(QDir().mkdir(target));
-            writeFile(target + u"/inside"_qs, old);
-        } else if (failure == u"target is a named pipe") {
-            QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0644) == 0);
-        } else if (failure == u"target is a symlink loop") {
-            QVERIFY(QFile::link(directory + u"/other"_qs, target));
-            QVERIFY(QFile::link(target, directory + u"/other"_qs));
-        } else if (failure == u"name too long for the file system") {
-            writeFile(target, old); // a neighbour that must stay as it is
-            target = directory + u'/' + QString(300, u'G') + u'.' + QFileInfo(name).suffix();
-        } else {
-            mount = Mount::smallFileSystem(directory);
-            if (!mount)
-                QSKIP("mounting a small tmpfs needs root");
-            if (failure != u"full disk, new file")
-                writeFile(target, old);
-            // Midway: room for the first bytes of the picture, not for all of them.
-            QVERIFY(fillUp(directory, failure == u"full disk midway" ? 512 : 0));
-            message = u"磁盘已经写满"_qs;
-        }
+        const std::unique_ptr<FailingWrite> write = stageFailingWrite(failure, directory, name, "an earlier picture");
+        if (!write->skip.isEmpty())
+            QSKIP(qPrintable(write->skip));
+        QVERIFY2(write->problem.isEmpty(), qPrintable(write->problem));
+        const QString target = write->target;
+        const QString message = write->message;
         const QStringList entriesBefore = entriesOf(directory);
         QStringList printsBefore;
         for (const QString &entry : entriesBefore)

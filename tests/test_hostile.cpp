@@ -9,6 +9,8 @@
 #include "DrivenWindow.h"
 #include "WindowFixture.h"
 
+Q_DECLARE_METATYPE(WriteFailure)
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -259,67 +261,31 @@ private slots:
     void a_failed_write_keeps_the_old_file_and_the_text_data()
     {
         QTest::addColumn<QString>("action"); // Command1, Command8 or Enter
-        QTest::addColumn<QString>("failure");
+        QTest::addColumn<WriteFailure>("failure");
 
-        for (const QString &failure :
-             {u"read-only directory"_qs, u"target is a directory"_qs, u"target is a named pipe"_qs,
-              u"target is a symlink loop"_qs, u"name too long for the file system"_qs}) {
+        for (const WriteFailure failure :
+             {WriteFailure::ReadOnlyDirectory, WriteFailure::TargetIsDirectory, WriteFailure::TargetIsPipe,
+              WriteFailure::TargetIsSymlinkLoop, WriteFailure::NameTooLong}) {
             for (const QString &action : {u"Command1"_qs, u"Command8"_qs, u"Enter"_qs})
-                QTest::addRow("%s, %s", qPrintable(failure), qPrintable(action)) << action << failure;
+                QTest::addRow("%s, %s", describe(failure), qPrintable(action)) << action << failure;
         }
-        QTest::newRow("full disk, Command1") << u"Command1"_qs << u"full disk"_qs;
-        QTest::newRow("full disk, Command1 on a new file") << u"Command1"_qs << u"full disk, new file"_qs;
+        QTest::newRow("full disk, Command1") << u"Command1"_qs << WriteFailure::FullDisk;
+        QTest::newRow("full disk, Command1 on a new file") << u"Command1"_qs << WriteFailure::FullDiskNewFile;
     }
 
     void a_failed_write_keeps_the_old_file_and_the_text()
     {
         QFETCH(QString, action);
-        QFETCH(QString, failure);
+        QFETCH(WriteFailure, failure);
 
-        const QByteArray old = "3\r\n10\r\n20\r\n30\r\n";
         const QString directory = path(u"disk"_qs);
-        QVERIFY(QDir().mkdir(directory));
-        QString name = u"disk/G.DAT"_qs;
-        std::unique_ptr<Mount> mount;
-        std::optional<QScopeGuard<std::function<void()>>> restorePermissions;
-        QString message = u"名为%1的文件无法写入"_qs;
-        if (failure == u"read-only directory") {
-            writeFile(directory + u"/G.DAT"_qs, old);
-            if (::geteuid() == 0) {
-                mount = Mount::readOnly(directory);
-                if (!mount)
-                    QSKIP("root may not bind-mount here, and ignores a directory's permissions");
-            } else {
-                QVERIFY(QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-                restorePermissions.emplace([directory] {
-                    QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                         | QFileDevice::ExeOwner);
-                });
-            }
-        } else if (failure == u"target is a directory") {
-            QVERIFY(QDir().mkdir(directory + u"/G.DAT"_qs));
-            writeFile(directory + u"/G.DAT/inside.DAT"_qs, old);
-        } else if (failure == u"target is a named pipe") {
-            // Writing into it would wait for a reader; putting a file in its place would take
-            // away what another program reads from.
-            QVERIFY(::mkfifo(QFile::encodeName(directory + u"/G.DAT"_qs).constData(), 0644) == 0);
-        } else if (failure == u"target is a symlink loop") {
-            QVERIFY(QFile::link(directory + u"/G2.DAT"_qs, directory + u"/G.DAT"_qs));
-            QVERIFY(QFile::link(directory + u"/G.DAT"_qs, directory + u"/G2.DAT"_qs));
-        } else if (failure == u"name too long for the file system") {
-            writeFile(directory + u"/G.DAT"_qs, old); // a neighbour that must stay as it is
-            name = u"disk/"_qs + QString(300, u'G') + u".DAT"_qs;
-        } else {
-            mount = Mount::smallFileSystem(directory);
-            if (!mount)
-                QSKIP("mounting a small tmpfs needs root");
-            if (failure == u"full disk")
-                writeFile(directory + u"/G.DAT"_qs, old);
-            else
-                name = u"disk/NEW.DAT"_qs;
-            QVERIFY(fillUp(directory));
-            message = u"磁盘已经写满"_qs;
-        }
+        const std::unique_ptr<FailingWrite> write =
+            stageFailingWrite(failure, directory, u"G.DAT"_qs, "3\r\n10\r\n20\r\n30\r\n");
+        if (!write->skip.isEmpty())
+            QSKIP(qPrintable(write->skip));
+        QVERIFY2(write->problem.isEmpty(), qPrintable(write->problem));
+        const QString name = QDir(m_dir->path()).relativeFilePath(write->target);
+        const QString message = write->message;
         const QStringList entriesBefore = entriesOf(directory);
         QStringList printsBefore;
         for (const QString &entry : entriesBefore)
