@@ -39,6 +39,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -59,7 +61,7 @@ double processorSeconds()
 // A line of /proc/self/status in MiB: VmRSS (now) or VmHWM (the peak).
 double statusMiB(const char *field)
 {
-    QFile status(u"/proc/self/status"_qs);
+    QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
@@ -71,7 +73,7 @@ double statusMiB(const char *field)
 
 void resetPeakMemory()
 {
-    QFile clear(u"/proc/self/clear_refs"_qs);
+    QFile clear(u"/proc/self/clear_refs"_s);
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
 }
@@ -85,7 +87,7 @@ void touch(const QString &path)
 
 QTemporaryDir makeFolder(int files)
 {
-    QTemporaryDir dir(u"/dev/shm/quorvane-stress-XXXXXX"_qs);
+    QTemporaryDir dir(u"/dev/shm/quorvane-stress-XXXXXX"_s);
     for (int i = 0; i < files; ++i)
         touch(dir.filePath(QString::asprintf("F%06d.DAT", i)));
     return dir;
@@ -198,7 +200,7 @@ int storm(int files, double seconds)
 
     QProcess churner;
     churner.start(QCoreApplication::applicationFilePath(),
-                  {u"churn"_qs, dir.path(), QString::number(seconds)});
+                  {u"churn"_s, dir.path(), QString::number(seconds)});
     churner.waitForStarted();
     const double processorBefore = processorSeconds();
     const auto start = Clock::now();
@@ -287,10 +289,10 @@ int memory()
 // numbers, and 800 plain values followed by as many more as fill the size.
 int hugefile(int megabytes)
 {
-    QTemporaryDir dir(u"/dev/shm/quorvane-stress-XXXXXX"_qs);
+    QTemporaryDir dir(u"/dev/shm/quorvane-stress-XXXXXX"_s);
     const qint64 size = qint64(megabytes) << 20;
-    const QString padded = dir.filePath(u"PADDED.DAT"_qs);
-    const QString trailing = dir.filePath(u"TRAILING.DAT"_qs);
+    const QString padded = dir.filePath(u"PADDED.DAT"_s);
+    const QString trailing = dir.filePath(u"TRAILING.DAT"_s);
     {
         QFile file(padded);
         file.open(QIODevice::WriteOnly);
@@ -352,13 +354,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString what = args.value(0);
     if (what == u"folder")
-        return folder(args.value(1, u"100000"_qs).toInt());
+        return folder(args.value(1, u"100000"_s).toInt());
     if (what == u"storm")
-        return storm(args.value(1, u"100000"_qs).toInt(), args.value(2, u"20"_qs).toDouble());
+        return storm(args.value(1, u"100000"_s).toInt(), args.value(2, u"20"_s).toDouble());
     if (what == u"memory")
         return memory();
     if (what == u"hugefile")
-        return hugefile(args.value(1, u"762"_qs).toInt());
+        return hugefile(args.value(1, u"762"_s).toInt());
     std::fprintf(stderr, "usage: quorvane_stress folder N | storm N SECONDS | memory | hugefile MB\n");
     return 2;
 }

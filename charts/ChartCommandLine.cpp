@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr const char *Version = "1.0";
@@ -54,7 +56,7 @@ void printLine(std::FILE *stream, const QString &text)
 int usageError(const QString &why)
 {
     printLine(stderr, why);
-    printLine(stderr, u"用 quorvane --help 查看用法。"_qs);
+    printLine(stderr, u"用 quorvane --help 查看用法。"_s);
     return 2;
 }
 
@@ -62,11 +64,11 @@ int usageError(const QString &why)
 QString chineseHelp(const QCommandLineParser &parser)
 {
     QString text = parser.helpText();
-    const qsizetype synopsisEnd = text.indexOf(u" [options]"_qs);
-    if (text.startsWith(u"Usage: "_qs) && synopsisEnd > 0)
-        text.replace(0, synopsisEnd + 10, u"用法：quorvane [选项]"_qs);
-    text.replace(u"\nOptions:\n"_qs, u"\n选项：\n"_qs);
-    text.replace(u"\nArguments:\n"_qs, u"\n参数：\n"_qs);
+    const qsizetype synopsisEnd = text.indexOf(u" [options]"_s);
+    if (text.startsWith(u"Usage: "_s) && synopsisEnd > 0)
+        text.replace(0, synopsisEnd + 10, u"用法：quorvane [选项]"_s);
+    text.replace(u"\nOptions:\n"_s, u"\n选项：\n"_s);
+    text.replace(u"\nArguments:\n"_s, u"\n参数：\n"_s);
     return text;
 }
 
@@ -103,7 +105,7 @@ std::optional<double> parseScale(const QString &text)
 bool isChartCommandLine(const QStringList &arguments)
 {
     for (const QString &argument : arguments.mid(1)) {
-        for (const QString &option : {u"--chart"_qs, u"--size"_qs, u"--scale"_qs}) {
+        for (const QString &option : {u"--chart"_s, u"--size"_s, u"--scale"_s}) {
             if (argument == option || argument.startsWith(option + u'='))
                 return true;
         }
@@ -125,37 +127,37 @@ int runChartCommandLine(const QStringList &arguments)
         "--size 给的是窗口的大小；命令行没有窗口边框，所以它也就是作图所用的窗口外部尺寸。\n"
         "不能作图时（文件没找到、数据有误、数据太少、全部相同、和为零、窗口太小）在标准错误上说明原因，\n"
         "退出状态为 1，OUT 不被创建或改动；用法错误的退出状态为 2。\n"
-        "例：quorvane --chart histogram A.DAT A_直方图.png"_qs);
-    const QCommandLineOption chartOption(u"chart"_qs, u"要画的图：histogram（直方图）、curve（曲线图）或 pie（饼图）。"_qs,
-                                         u"histogram|curve|pie"_qs);
-    const QCommandLineOption sizeOption(u"size"_qs,
-                                        u"窗口的大小，宽x高，以逻辑像素计（默认 605x446，窗口的初始大小）。"_qs,
-                                        u"WxH"_qs, u"605x446"_qs);
-    const QCommandLineOption scaleOption(u"scale"_qs,
-                                         u"设备像素比（默认 1）：PNG 为 宽×F 乘 高×F 个像素，线条仍是一个像素宽。"_qs,
-                                         u"F"_qs, u"1"_qs);
-    const QCommandLineOption helpOption({u"h"_qs, u"help"_qs}, u"显示本帮助后退出。"_qs);
-    const QCommandLineOption versionOption({u"v"_qs, u"version"_qs}, u"显示版本后退出。"_qs);
+        "例：quorvane --chart histogram A.DAT A_直方图.png"_s);
+    const QCommandLineOption chartOption(u"chart"_s, u"要画的图：histogram（直方图）、curve（曲线图）或 pie（饼图）。"_s,
+                                         u"histogram|curve|pie"_s);
+    const QCommandLineOption sizeOption(u"size"_s,
+                                        u"窗口的大小，宽x高，以逻辑像素计（默认 605x446，窗口的初始大小）。"_s,
+                                        u"WxH"_s, u"605x446"_s);
+    const QCommandLineOption scaleOption(u"scale"_s,
+                                         u"设备像素比（默认 1）：PNG 为 宽×F 乘 高×F 个像素，线条仍是一个像素宽。"_s,
+                                         u"F"_s, u"1"_s);
+    const QCommandLineOption helpOption({u"h"_s, u"help"_s}, u"显示本帮助后退出。"_s);
+    const QCommandLineOption versionOption({u"v"_s, u"version"_s}, u"显示版本后退出。"_s);
     parser.addOptions({chartOption, sizeOption, scaleOption, helpOption, versionOption});
-    parser.addPositionalArgument(u"FILE"_qs, u"数据文件。"_qs);
-    parser.addPositionalArgument(u"OUT"_qs, u"要写的图形文件：.png、.svg 或 .pdf。"_qs);
+    parser.addPositionalArgument(u"FILE"_s, u"数据文件。"_s);
+    parser.addPositionalArgument(u"OUT"_s, u"要写的图形文件：.png、.svg 或 .pdf。"_s);
 
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
-        return usageError(unknown.isEmpty() ? u"选项缺少取值。"_qs
-                                            : u"未知的选项：%1"_qs.arg(unknown.join(u", "_qs)));
+        return usageError(unknown.isEmpty() ? u"选项缺少取值。"_s
+                                            : u"未知的选项：%1"_s.arg(unknown.join(u", "_s)));
     }
     if (parser.isSet(helpOption)) {
         std::fputs(chineseHelp(parser).toUtf8().constData(), stdout);
         return 0;
     }
     if (parser.isSet(versionOption)) {
-        printLine(stdout, u"quorvane %1"_qs.arg(QString::fromLatin1(Version)));
+        printLine(stdout, u"quorvane %1"_s.arg(QString::fromLatin1(Version)));
         return 0;
     }
 
     if (!parser.isSet(chartOption))
-        return usageError(u"请用 --chart 指定要画的图：histogram、curve 或 pie。"_qs);
+        return usageError(u"请用 --chart 指定要画的图：histogram、curve 或 pie。"_s);
     const QString chartName = parser.value(chartOption);
     Chart chart = nullptr;
     if (chartName == u"histogram")
@@ -165,22 +167,22 @@ int runChartCommandLine(const QStringList &arguments)
     else if (chartName == u"pie")
         chart = drawPie;
     else
-        return usageError(u"没有名为“%1”的图：应为 histogram、curve 或 pie。"_qs.arg(chartName));
+        return usageError(u"没有名为“%1”的图：应为 histogram、curve 或 pie。"_s.arg(chartName));
 
     const std::optional<QSize> size = parseSize(parser.value(sizeOption));
     if (!size)
-        return usageError(u"--size 应为 宽x高，如 605x446，每边 1 到 %1 个像素。"_qs.arg(LargestSide));
+        return usageError(u"--size 应为 宽x高，如 605x446，每边 1 到 %1 个像素。"_s.arg(LargestSide));
     const std::optional<double> scale = parseScale(parser.value(scaleOption));
     if (!scale)
-        return usageError(u"--scale 应为大于 0、至多 %1 的数，如 2。"_qs.arg(LargestScale));
+        return usageError(u"--scale 应为大于 0、至多 %1 的数，如 2。"_s.arg(LargestScale));
 
     const QStringList files = parser.positionalArguments();
     if (files.size() != 2)
-        return usageError(u"需要两个参数：数据文件 FILE 和图形文件 OUT。"_qs);
+        return usageError(u"需要两个参数：数据文件 FILE 和图形文件 OUT。"_s);
     const QString &dataFile = files[0];
     const QString &out = files[1];
     if (!chartFileFormatOf(out))
-        return usageError(u"图形文件 OUT 的扩展名应为 .png、.svg 或 .pdf。"_qs);
+        return usageError(u"图形文件 OUT 的扩展名应为 .png、.svg 或 .pdf。"_s);
 
     // No window frame on the command line: the window's outer size is the size asked for.
     const ChartFileFormat format = *chartFileFormatOf(out);
@@ -191,7 +193,7 @@ int runChartCommandLine(const QStringList &arguments)
     if (deviceWidth * deviceHeight * 4 <= double(LargestImageBytes))
         surface->ensureSize(*size, *scale);
     if (surface->image().isNull()) {
-        printLine(stderr, u"内存不足，无法作图"_qs);
+        printLine(stderr, u"内存不足，无法作图"_s);
         return 1;
     }
 

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A logical pixel is 1/96 inch, as on the screen the window was designed for.
@@ -69,7 +71,7 @@ public:
         // The window's font is set in pixels; a font set in points is 96/72 pixels a point.
         const double size = m_font.pixelSize() > 0 ? m_font.pixelSize() : m_font.pointSizeF() * 96 / 72;
         bytes += "<text x=\"" + number(topLeft.x()) + "\" y=\"" + number(topLeft.y() + metrics.ascent())
-                 + "\" fill=\"" + hex(colour) + "\" font-family=\"" + escaped(m_font.families().join(u", "_qs))
+                 + "\" fill=\"" + hex(colour) + "\" font-family=\"" + escaped(m_font.families().join(u", "_s))
                  + "\" font-size=\"" + number(size)
                  + "\" xml:space=\"preserve\">" + escaped(text) + "</text>\n";
     }

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool isDigit(char c)
@@ -438,7 +440,7 @@ WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes)
     TemporaryFile temporary;
     for (int attempt = 0; temporary.fd < 0; ++attempt) {
         temporary.name = QFile::encodeName(
-            directory + u"/.quorvane-"_qs
+            directory + u"/.quorvane-"_s
             + QString::number(QRandomGenerator::global()->generate(), 36));
         temporary.fd = ::open(temporary.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (temporary.fd < 0) {

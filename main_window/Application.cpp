@@ -6,6 +6,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+using namespace Qt::StringLiterals;
+
 void setUpApplication(QApplication &app)
 {
     QApplication::setFont(WindowLayout::windowFont());
@@ -13,7 +15,7 @@ void setUpApplication(QApplication &app)
     // Qt's own words (the text boxes' context menus, standard buttons, the file and print
     // dialogs) in Chinese too, when the desktop has Qt's translations.
     auto *qtWords = new QTranslator(&app);
-    if (qtWords->load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_qs, u"_"_qs,
+    if (qtWords->load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_s, u"_"_s,
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtWords);
 }

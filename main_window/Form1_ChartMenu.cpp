@@ -20,6 +20,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct SaveFormat
@@ -29,9 +31,9 @@ struct SaveFormat
 };
 
 const SaveFormat SaveFormats[] = {
-    {u"PNG 图片 (*.png)"_qs, u"png"_qs},
-    {u"SVG 矢量图 (*.svg)"_qs, u"svg"_qs},
-    {u"PDF 文档 (*.pdf)"_qs, u"pdf"_qs},
+    {u"PNG 图片 (*.png)"_s, u"png"_s},
+    {u"SVG 矢量图 (*.svg)"_s, u"svg"_s},
+    {u"PDF 文档 (*.pdf)"_s, u"pdf"_s},
 };
 
 QString suffixOfFilter(const QString &filter)
@@ -47,22 +49,22 @@ QString suffixOfFilter(const QString &filter)
 
 void Form1::setUpChartMenu()
 {
-    auto *save = new QAction(u"保存图形…"_qs, this);
-    save->setObjectName(u"saveChart"_qs);
+    auto *save = new QAction(u"保存图形…"_s, this);
+    save->setObjectName(u"saveChart"_s);
     save->setShortcut(QKeySequence::Save);
     connect(save, &QAction::triggered, this, &Form1::saveChartAs);
 
-    auto *copy = new QAction(u"复制图形"_qs, this);
-    copy->setObjectName(u"copyChart"_qs);
+    auto *copy = new QAction(u"复制图形"_s, this);
+    copy->setObjectName(u"copyChart"_s);
     connect(copy, &QAction::triggered, this, &Form1::copyChart);
 
-    auto *print = new QAction(u"打印…"_qs, this);
-    print->setObjectName(u"printChart"_qs);
+    auto *print = new QAction(u"打印…"_s, this);
+    print->setObjectName(u"printChart"_s);
     print->setShortcut(QKeySequence::Print);
     connect(print, &QAction::triggered, this, [this] {
         QPrinter printer(QPrinter::HighResolution);
         QPrintDialog dialog(&printer, this);
-        dialog.setWindowTitle(u"打印图形"_qs);
+        dialog.setWindowTitle(u"打印图形"_s);
         if (dialog.exec() == QDialog::Accepted)
             printChart(printer);
     });
@@ -72,7 +74,7 @@ void Form1::setUpChartMenu()
     addAction(print);
 
     auto *menu = new QMenu(this);
-    menu->setObjectName(u"chartMenu"_qs);
+    menu->setObjectName(u"chartMenu"_s);
     menu->addActions({save, copy, print});
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this, menu](const QPoint &position) {
@@ -87,19 +89,19 @@ void Form1::saveChartAs()
 {
     // In the data file's folder, named after the file and the chart: A.DAT's histogram is
     // A_直方图.png.
-    const QFileInfo data(m_state.fn);
-    const QString folder = m_state.fn.isEmpty() ? Dir1->path() : data.absolutePath();
+    const QFileInfo dataFile(m_state.fn);
+    const QString folder = m_state.fn.isEmpty() ? Dir1->path() : dataFile.absolutePath();
     // Named after the chart on the window; a cleared window holds none.
-    const QString chart = m_chartShown.kind == ShownChart::Histogram ? u"直方图"_qs
-                          : m_chartShown.kind == ShownChart::Curve   ? u"曲线图"_qs
-                          : m_chartShown.kind == ShownChart::Pie     ? u"饼图"_qs
-                                                                     : u"图形"_qs;
-    const QString base = m_state.fn.isEmpty() || data.completeBaseName().isEmpty()
+    const QString chart = m_chartShown.kind == ShownChart::Histogram ? u"直方图"_s
+                          : m_chartShown.kind == ShownChart::Curve   ? u"曲线图"_s
+                          : m_chartShown.kind == ShownChart::Pie     ? u"饼图"_s
+                                                                     : u"图形"_s;
+    const QString base = m_state.fn.isEmpty() || dataFile.completeBaseName().isEmpty()
                              ? chart
-                             : data.completeBaseName() + u'_' + chart;
+                             : dataFile.completeBaseName() + u'_' + chart;
 
-    QFileDialog dialog(this, u"保存图形"_qs, folder);
-    dialog.setObjectName(u"saveChartDialog"_qs);
+    QFileDialog dialog(this, u"保存图形"_s, folder);
+    dialog.setObjectName(u"saveChartDialog"_s);
     dialog.setOption(QFileDialog::DontUseNativeDialog); // the same dialog on every desktop
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -136,11 +138,11 @@ bool Form1::saveChart(const QString &path)
 void Form1::copyChart()
 {
     const ChartPicture picture = pictureOf(m_surface, size(), font());
-    auto *data = new QMimeData;
-    data->setImageData(picture.image);
+    auto *copied = new QMimeData;
+    copied->setImageData(picture.image);
     // Office programs that take vector pictures paste this one sharp at any size.
-    data->setData(u"image/svg+xml"_qs, chartFileBytes(picture, ChartFileFormat::Svg));
-    QGuiApplication::clipboard()->setMimeData(data);
+    copied->setData(u"image/svg+xml"_s, chartFileBytes(picture, ChartFileFormat::Svg));
+    QGuiApplication::clipboard()->setMimeData(copied);
 }
 
 void Form1::printChart(QPrinter &printer)

@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Labels are opaque and white, as the window is, so a chart never shows through them.
@@ -50,30 +52,30 @@ Form1::Form1(QWidget *parent)
     : QWidget(parent),
       m_surface([this] { return QSizeF(frameGeometry().size()); }),
       m_programDirectory(QCoreApplication::applicationDirPath()),
-      Label2(makeLabel(u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_qs, this)),
-      Label1(makeLabel(u"指定文件名："_qs, this)),
+      Label2(makeLabel(u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_s, this)),
+      Label1(makeLabel(u"指定文件名："_s, this)),
       Text1(new QLineEdit(this)),
-      Command4(new WrappingButton({u"退出"_qs}, this)),
-      Command1(new WrappingButton({u"生成"_qs, u"数据文件"_qs}, this)),
-      Command2(new WrappingButton({u"读取"_qs, u"数据文件"_qs}, this)),
+      Command4(new WrappingButton({u"退出"_s}, this)),
+      Command1(new WrappingButton({u"生成"_s, u"数据文件"_s}, this)),
+      Command2(new WrappingButton({u"读取"_s, u"数据文件"_s}, this)),
       Text2(new TextView(this)),
-      Command8(new WrappingButton({u"修改"_qs, u"所显示的"_qs, u"文本"_qs, u"再写  回"_qs}, this)),
-      Label3(makeLabel(u"扩展名："_qs, this)),
+      Command8(new WrappingButton({u"修改"_s, u"所显示的"_s, u"文本"_s, u"再写  回"_s}, this)),
+      Label3(makeLabel(u"扩展名："_s, this)),
       Combo1(makeEditableCombo(this)),
       File1(new FileList(this)),
-      Command3(new WrappingButton({u"数据文件"_qs, u"作直方图"_qs}, this)),
+      Command3(new WrappingButton({u"数据文件"_s, u"作直方图"_s}, this)),
       Drive1(new DriveList(this)),
       Dir1(new DirList(this)),
-      Command7(new WrappingButton({u"读源"_qs, u"程序"_qs}, this)),
-      Command5(new WrappingButton({u"数据文件"_qs, u"作曲线图"_qs}, this)),
-      Command6(new WrappingButton({u"数据文件"_qs, u"作饼图"_qs}, this)),
-      Command9(new WrappingButton({u"退出"_qs}, this))
+      Command7(new WrappingButton({u"读源"_s, u"程序"_s}, this)),
+      Command5(new WrappingButton({u"数据文件"_s, u"作曲线图"_s}, this)),
+      Command6(new WrappingButton({u"数据文件"_s, u"作饼图"_s}, this)),
+      Command9(new WrappingButton({u"退出"_s}, this))
 {
     using namespace WindowLayout;
 
-    setObjectName(u"Form1"_qs);
-    setWindowTitle(u"Quorvane"_qs);
-    setWindowIcon(QIcon(u":/quorvane.png"_qs));
+    setObjectName(u"Form1"_s);
+    setWindowTitle(u"Quorvane"_s);
+    setWindowIcon(QIcon(u":/quorvane.png"_s));
     if (font() != windowFont())
         setFont(windowFont()); // set again, every control laid out anew, unless main() made it the application's
     m_surface.setFont(font());
@@ -82,7 +84,7 @@ Form1::Form1(QWidget *parent)
     setMinimumSize(size()); // smaller, the charts would run under the controls
     m_surface.limitToScreens(size());
 
-    Label2->setObjectName(u"Label2"_qs);
+    Label2->setObjectName(u"Label2"_s);
     QPalette brown = Label2->palette();
     brown.setColor(QPalette::WindowText, DescriptionColour);
     Label2->setPalette(brown);
@@ -97,13 +99,13 @@ Form1::Form1(QWidget *parent)
         control->setObjectName(QString::fromLatin1(name));
     placeControls();
 
-    Text1->setToolTip(u"一定要从文件列表中选定或起一个新的.DAT名字"_qs);
-    Text2->setToolTip(u"双击这里或窗体将清除文本内容"_qs);
-    Command8->setToolTip(u"请先改动右边框中的文件内容"_qs);
-    Combo1->setToolTip(u"下拉选择改变扩展名"_qs);
+    Text1->setToolTip(u"一定要从文件列表中选定或起一个新的.DAT名字"_s);
+    Text2->setToolTip(u"双击这里或窗体将清除文本内容"_s);
+    Command8->setToolTip(u"请先改动右边框中的文件内容"_s);
+    Combo1->setToolTip(u"下拉选择改变扩展名"_s);
 
     Combo1->setInsertPolicy(QComboBox::NoInsert); // typing a pattern adds nothing to the list
-    Combo1->addItems({u"*.dat"_qs, u"*.*"_qs});
+    Combo1->addItems({u"*.dat"_s, u"*.*"_s});
     Combo1->setCurrentIndex(1); // "*.*", as File1 starts
 
     // The focus order of the design; labels hold places in it but never take the focus.
@@ -165,7 +167,7 @@ void Form1::setUpSourceMenu()
         QMenu *menu = Text2->createStandardContextMenu(at);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->addSeparator();
-        QMenu *sources = menu->addMenu(u"源程序文件"_qs);
+        QMenu *sources = menu->addMenu(u"源程序文件"_s);
         for (const QString &name : sourceFileNames())
             connect(sources->addAction(name), &QAction::triggered, this,
                     [this, name] { showSourceFile(name); });
@@ -237,9 +239,9 @@ QString Form1::readOut(QPoint position) const
     if (i < 1)
         return {};
     const float value = chart.values[size_t(i - 1)];
-    QString text = u"第 %1 个数据：%2"_qs.arg(i).arg(valueText(value));
+    QString text = u"第 %1 个数据：%2"_s.arg(i).arg(valueText(value));
     if (chart.kind == ShownChart::Pie)
-        text += u"（占 %1%）"_qs.arg(QString::number(std::abs(value) / chart.total * 100, 'f', 1));
+        text += u"（占 %1%）"_s.arg(QString::number(std::abs(value) / chart.total * 100, 'f', 1));
     return text;
 }
 

@@ -47,6 +47,8 @@
 
 #include <QCoreApplication>
 
+using namespace Qt::StringLiterals;
+
 // ============================================================================================
 // 事件表  The event table: which handler runs when the student does something
 // ============================================================================================
@@ -149,8 +151,8 @@ std::optional<double> Form1::askForCount()
 {
     for (;;) {
         const std::optional<QString> answer =
-            askText(this, u"生成多少个数据？限于窗口的大小会限制作图空间，请别超过800个。"_qs,
-                    u"设定"_qs, u"50"_qs);
+            askText(this, u"生成多少个数据？限于窗口的大小会限制作图空间，请别超过800个。"_s,
+                    u"设定"_s, u"50"_s);
         m_surface.clear();
         m_chartShown = {};
         if (!answer)

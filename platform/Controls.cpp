@@ -22,6 +22,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+using namespace Qt::StringLiterals;
+
 WrappingButton::WrappingButton(const QStringList &words, QWidget *parent)
     : QPushButton(words.join(QString()), parent), m_words(words)
 {
@@ -121,10 +123,10 @@ bool matchesFilePattern(const QString &fileName, const QString &patterns)
 QStringList realFileSystemRoots()
 {
     static const QStringList pseudo = {
-        u"proc"_qs,     u"sysfs"_qs,      u"devtmpfs"_qs, u"devpts"_qs,    u"cgroup"_qs,
-        u"cgroup2"_qs,  u"securityfs"_qs, u"pstore"_qs,   u"debugfs"_qs,   u"tracefs"_qs,
-        u"configfs"_qs, u"fusectl"_qs,    u"mqueue"_qs,   u"hugetlbfs"_qs, u"bpf"_qs,
-        u"binfmt_misc"_qs, u"autofs"_qs,  u"nsfs"_qs,     u"efivarfs"_qs,  u"rpc_pipefs"_qs,
+        u"proc"_s,     u"sysfs"_s,      u"devtmpfs"_s, u"devpts"_s,    u"cgroup"_s,
+        u"cgroup2"_s,  u"securityfs"_s, u"pstore"_s,   u"debugfs"_s,   u"tracefs"_s,
+        u"configfs"_s, u"fusectl"_s,    u"mqueue"_s,   u"hugetlbfs"_s, u"bpf"_s,
+        u"binfmt_misc"_s, u"autofs"_s,  u"nsfs"_s,     u"efivarfs"_s,  u"rpc_pipefs"_s,
     };
     QStringList roots;
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
@@ -143,8 +145,8 @@ QStringList realFileSystemRoots()
             roots.append(root);
     }
     std::sort(roots.begin(), roots.end());
-    roots.removeAll(u"/"_qs);
-    roots.prepend(u"/"_qs);
+    roots.removeAll(u"/"_s);
+    roots.prepend(u"/"_s);
     return roots;
 }
 
@@ -162,7 +164,7 @@ namespace {
 // The mount point holding a directory: the longest root that is a prefix of it.
 QString driveOf(const QStringList &roots, const QString &directory)
 {
-    QString best = u"/"_qs;
+    QString best = u"/"_s;
     for (const QString &root : roots) {
         const bool holds = directory == root || directory.startsWith(root + u'/');
         if (holds && root.size() > best.size())
@@ -552,8 +554,8 @@ std::optional<QString> askText(QWidget *parent, const QString &prompt, const QSt
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultAnswer);
-    dialog.setOkButtonText(u"确定"_qs);
-    dialog.setCancelButtonText(u"取消"_qs);
+    dialog.setOkButtonText(u"确定"_s);
+    dialog.setCancelButtonText(u"取消"_s);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

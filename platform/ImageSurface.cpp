@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QColor toQColor(Rgb c)
@@ -109,7 +111,7 @@ void ImageSurface::ensureSize(QSize logicalSize, qreal devicePixelRatio)
         // rest is missing instead of silently drawing nothing.
         if (!m_outOfMemory && !m_image.isNull()) {
             m_outOfMemory = true;
-            printText(u"内存不足，无法作图"_qs);
+            printText(u"内存不足，无法作图"_s);
         }
         return;
     }

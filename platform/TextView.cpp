@@ -6,14 +6,16 @@
 #include <QTextBlock>
 #include <QTextOption>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Monospace fonts that also hold Chinese, so that the comments of the source line up and read.
 QFont sourceFont(const QFont &like)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setFamilies({u"WenQuanYi Micro Hei Mono"_qs, u"Noto Sans Mono CJK SC"_qs,
-                      u"DejaVu Sans Mono"_qs, u"monospace"_qs});
+    font.setFamilies({u"WenQuanYi Micro Hei Mono"_s, u"Noto Sans Mono CJK SC"_s,
+                      u"DejaVu Sans Mono"_s, u"monospace"_s});
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPixelSize(like.pixelSize() > 0 ? like.pixelSize() : 12);
@@ -40,9 +42,9 @@ TextView::TextView(QWidget *parent) : QPlainTextEdit(parent)
 
 void TextView::setShown(const QString &text)
 {
-    QString shown = QString(text).replace(u"\r\n"_qs, u"\n"_qs);
+    QString shown = QString(text).replace(u"\r\n"_s, u"\n"_s);
     if (!m_showsSource)
-        shown.replace(u","_qs, QString(u',') + BreakPoint);
+        shown.replace(u","_s, QString(u',') + BreakPoint);
     m_settingText = true;
     setPlainText(shown);
     m_settingText = false;
@@ -95,14 +97,14 @@ void TextView::showSource(const QString &text)
 
 QString TextView::text() const
 {
-    return toPlainText().remove(BreakPoint).replace(u'\n', u"\r\n"_qs);
+    return toPlainText().remove(BreakPoint).replace(u'\n', u"\r\n"_s);
 }
 
 QMimeData *TextView::createMimeDataFromSelection() const
 {
-    QMimeData *data = QPlainTextEdit::createMimeDataFromSelection();
-    data->setText(data->text().remove(BreakPoint));
-    return data;
+    QMimeData *copied = QPlainTextEdit::createMimeDataFromSelection();
+    copied->setText(copied->text().remove(BreakPoint));
+    return copied;
 }
 
 void TextView::insertFromMimeData(const QMimeData *source)

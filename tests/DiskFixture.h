@@ -93,19 +93,19 @@ inline GeneratedFile parseGenerated(const QByteArray &bytes)
 {
     GeneratedFile file;
     if (!bytes.endsWith("\r\n")) {
-        file.problem = u"the file does not end with CR LF"_qs;
+        file.problem = QStringLiteral("the file does not end with CR LF");
         return file;
     }
     QList<QByteArray> lines = bytes.chopped(2).split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i + 1 < lines.size() && !lines[i].endsWith('\r')) {
-            file.problem = u"line %1 ends in a lone LF"_qs.arg(i + 1);
+            file.problem = QStringLiteral("line %1 ends in a lone LF").arg(i + 1);
             return file;
         }
         if (i + 1 < lines.size())
             lines[i].chop(1);
         if (lines[i].contains('\r') || lines[i].contains(',')) {
-            file.problem = u"line %1 holds more than one field"_qs.arg(i + 1);
+            file.problem = QStringLiteral("line %1 holds more than one field").arg(i + 1);
             return file;
         }
     }
@@ -114,7 +114,7 @@ inline GeneratedFile parseGenerated(const QByteArray &bytes)
         bool ok = false;
         const int value = line.toInt(&ok);
         if (!ok || QByteArray::number(value) != line) {
-            file.problem = u"the value %1 is not a plain whole number"_qs.arg(QString::fromLatin1(line));
+            file.problem = QStringLiteral("the value %1 is not a plain whole number").arg(QString::fromLatin1(line));
             return file;
         }
         file.values.append(value);
@@ -160,7 +160,7 @@ private:
 // `roomLeft` bytes back, so that a write fails at once or after that many bytes.
 inline bool fillUp(const QString &directory, int roomLeft = 0)
 {
-    const int fd = ::open(QFile::encodeName(directory + u"/filler"_qs).constData(),
+    const int fd = ::open(QFile::encodeName(directory + QStringLiteral("/filler")).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0)
         return false;
@@ -181,7 +181,7 @@ inline bool fillUp(const QString &directory, int roomLeft = 0)
 // Gives back all the room fillUp took.
 inline bool makeRoom(const QString &directory)
 {
-    return QFile::remove(directory + u"/filler"_qs);
+    return QFile::remove(directory + QStringLiteral("/filler"));
 }
 
 // The ways a write can fail that the tests stage, each the same for every kind of file the

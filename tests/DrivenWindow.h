@@ -31,6 +31,7 @@ public:
         QTest::keyClicks(text1, fileName);
     }
 
+    void click(const char *button) { click(QString::fromLatin1(button)); }
     void click(const QString &button)
     {
         auto *control = form.findChild<QPushButton *>(button);
@@ -42,7 +43,7 @@ public:
     // Enter in the text view, which writes it back when a file is named.
     void enter() { QTest::keyClick(text2, Qt::Key_Return); }
     // What the text view shows, as the student reads and copies it, with bare line feeds.
-    QString shown() const { return text2->text().replace(u"\r\n"_qs, u"\n"_qs); }
+    QString shown() const { return text2->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
     // The surface as it would look had `lines` been printed one under the other on a clear
     // surface, in the window's font and its current foreground colour.
@@ -72,8 +73,8 @@ public:
     }
 
     Form1 form;
-    QLineEdit *const text1 = form.findChild<QLineEdit *>(u"Text1"_qs);
-    TextView *const text2 = form.findChild<TextView *>(u"Text2"_qs);
-    DirList *const dir1 = form.findChild<DirList *>(u"Dir1"_qs);
+    QLineEdit *const text1 = form.findChild<QLineEdit *>(QStringLiteral("Text1"));
+    TextView *const text2 = form.findChild<TextView *>(QStringLiteral("Text2"));
+    DirList *const dir1 = form.findChild<DirList *>(QStringLiteral("Dir1"));
 };
 

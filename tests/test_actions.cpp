@@ -20,11 +20,13 @@
 #include <optional>
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString withCrLf(QString text)
 {
-    return text.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\n', u"\r\n"_qs);
+    return text.replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s);
 }
 
 } // namespace
@@ -42,10 +44,10 @@ private:
     QByteArray generateInFreshWindow(const QString &answer)
     {
         DrivenWindow window(m_dir->path());
-        window.name(u"G.DAT"_qs);
+        window.name(u"G.DAT"_s);
         DialogAnswerer answerer({answer});
         window.click("Command1");
-        return fileBytes(path(u"G.DAT"_qs));
+        return fileBytes(path(u"G.DAT"_s));
     }
 
 private slots:
@@ -68,18 +70,18 @@ private slots:
         QTest::addColumn<QString>("countText");
         QTest::addColumn<int>("values");
 
-        QTest::newRow("the default 50") << QStringList{u"50"_qs} << u"50"_qs << 50;
-        QTest::newRow("800 is accepted") << QStringList{u"800"_qs} << u"800"_qs << 800;
+        QTest::newRow("the default 50") << QStringList{u"50"_s} << u"50"_s << 50;
+        QTest::newRow("800 is accepted") << QStringList{u"800"_s} << u"800"_s << 800;
         QTest::newRow("801 is refused and asked again")
-            << QStringList{u"801"_qs, u"5"_qs} << u"5"_qs << 5;
+            << QStringList{u"801"_s, u"5"_s} << u"5"_s << 5;
         QTest::newRow("a non-number is asked again")
-            << QStringList{u"abc"_qs, u""_qs, u"7"_qs} << u"7"_qs << 7;
-        QTest::newRow("12.5 writes 12.5 and 12 values") << QStringList{u"12.5"_qs} << u"12.5"_qs << 12;
+            << QStringList{u"abc"_s, u""_s, u"7"_s} << u"7"_s << 7;
+        QTest::newRow("12.5 writes 12.5 and 12 values") << QStringList{u"12.5"_s} << u"12.5"_s << 12;
         QTest::newRow("the number at the start of the answer")
-            << QStringList{u"  12.5xyz"_qs} << u"12.5"_qs << 12;
-        QTest::newRow("0 writes the count alone") << QStringList{u"0"_qs} << u"0"_qs << 0;
-        QTest::newRow("a negative count alone") << QStringList{u"-3"_qs} << u"-3"_qs << 0;
-        QTest::newRow("below 1 keeps its 0") << QStringList{u".5"_qs} << u"0.5"_qs << 0;
+            << QStringList{u"  12.5xyz"_s} << u"12.5"_s << 12;
+        QTest::newRow("0 writes the count alone") << QStringList{u"0"_s} << u"0"_s << 0;
+        QTest::newRow("a negative count alone") << QStringList{u"-3"_s} << u"-3"_s << 0;
+        QTest::newRow("below 1 keeps its 0") << QStringList{u".5"_s} << u"0.5"_s << 0;
     }
 
     void generation_writes_the_count_and_its_values()
@@ -89,8 +91,8 @@ private slots:
         QFETCH(int, values);
 
         DrivenWindow window(m_dir->path());
-        window.name(u"G.DAT"_qs);
-        QCOMPARE(window.form.formState().fn, path(u"G.DAT"_qs));
+        window.name(u"G.DAT"_s);
+        QCOMPARE(window.form.formState().fn, path(u"G.DAT"_s));
         window.form.surface().line(0, 0, 9000, 3000, {0, 0, 255}); // a chart the clear must erase
 
         DialogAnswerer answerer(std::deque<std::optional<QString>>(answers.begin(), answers.end()));
@@ -98,7 +100,7 @@ private slots:
         QCOMPARE(answerer.answered, answers.size());
         QCOMPARE(answerer.unexpected, 0);
 
-        const GeneratedFile file = parseGenerated(fileBytes(path(u"G.DAT"_qs)));
+        const GeneratedFile file = parseGenerated(fileBytes(path(u"G.DAT"_s)));
         QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
         QCOMPARE(file.countText, countText);
         QCOMPARE(file.values.size(), values);
@@ -112,13 +114,13 @@ private slots:
     void the_count_dialog_asks_with_its_prompt_title_and_default()
     {
         DrivenWindow window(m_dir->path());
-        window.name(u"G.DAT"_qs);
-        DialogAnswerer answerer({u"3"_qs});
+        window.name(u"G.DAT"_s);
+        DialogAnswerer answerer({u"3"_s});
         window.click("Command1");
         QCOMPARE(answerer.prompts,
-                 QStringList{u"生成多少个数据？限于窗口的大小会限制作图空间，请别超过800个。"_qs});
-        QCOMPARE(answerer.titles, QStringList{u"设定"_qs});
-        QCOMPARE(answerer.defaults, QStringList{u"50"_qs});
+                 QStringList{u"生成多少个数据？限于窗口的大小会限制作图空间，请别超过800个。"_s});
+        QCOMPARE(answerer.titles, QStringList{u"设定"_s});
+        QCOMPARE(answerer.defaults, QStringList{u"50"_s});
     }
 
     void a_refused_answer_shows_why_while_asking_again_data()
@@ -126,9 +128,9 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("above 800") << u"801"_qs << u"数据个数太多"_qs;
-        QTest::newRow("not a number") << u"fifty"_qs << u"请输入一个数"_qs;
-        QTest::newRow("empty") << u""_qs << u"请输入一个数"_qs;
+        QTest::newRow("above 800") << u"801"_s << u"数据个数太多"_s;
+        QTest::newRow("not a number") << u"fifty"_s << u"请输入一个数"_s;
+        QTest::newRow("empty") << u""_s << u"请输入一个数"_s;
     }
 
     void a_refused_answer_shows_why_while_asking_again()
@@ -137,7 +139,7 @@ private slots:
         QFETCH(QString, message);
 
         DrivenWindow window(m_dir->path());
-        window.name(u"G.DAT"_qs);
+        window.name(u"G.DAT"_s);
         window.form.surface().line(0, 0, 9000, 3000, {0, 0, 255});
         QImage whileAskedAgain;
         double positionWhileAskedAgain = 0;
@@ -154,30 +156,30 @@ private slots:
         QVERIFY(positionWhileAskedAgain > 0);
         // Printed at the top left of a cleared surface, and exactly this text.
         QCOMPARE(whileAskedAgain, window.printed({message}));
-        QVERIFY(whileAskedAgain != window.printed({message + u"个"_qs}));
-        QVERIFY(!QFileInfo::exists(path(u"G.DAT"_qs)));
+        QVERIFY(whileAskedAgain != window.printed({message + u"个"_s}));
+        QVERIFY(!QFileInfo::exists(path(u"G.DAT"_s)));
     }
 
     void cancelling_leaves_the_old_file_alone()
     {
         const QByteArray old = "3\r\n10\r\n20\r\n30\r\nnot even a data file, \xE4\xB8\xAD\n";
-        writeFile(path(u"G.DAT"_qs), old);
+        writeFile(path(u"G.DAT"_s), old);
 
         DrivenWindow window(m_dir->path());
-        window.name(u"G.DAT"_qs);
+        window.name(u"G.DAT"_s);
         window.form.formState().DataCount = 3;
         DialogAnswerer answerer({std::nullopt});
         window.click("Command1");
         QCOMPARE(answerer.answered, 1);
-        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), old);
+        QCOMPARE(fileBytes(path(u"G.DAT"_s)), old);
         QCOMPARE(window.form.formState().DataCount, 3.0);
 
         // Nor does it make a file that was not there.
-        window.name(u"NEW.DAT"_qs);
+        window.name(u"NEW.DAT"_s);
         answerer.queue(std::nullopt);
         window.click("Command1");
         QCOMPARE(answerer.answered, 2);
-        QCOMPARE(entriesOf(m_dir->path()), QStringList{u"G.DAT"_qs});
+        QCOMPARE(entriesOf(m_dir->path()), QStringList{u"G.DAT"_s});
     }
 
     void without_a_file_name_nothing_is_asked()
@@ -194,19 +196,19 @@ private slots:
         QByteArray first, second;
         {
             DrivenWindow window(m_dir->path());
-            window.name(u"G.DAT"_qs);
-            DialogAnswerer answerer({u"50"_qs, u"50"_qs});
+            window.name(u"G.DAT"_s);
+            DialogAnswerer answerer({u"50"_s, u"50"_s});
             window.click("Command1");
-            first = fileBytes(path(u"G.DAT"_qs));
+            first = fileBytes(path(u"G.DAT"_s));
             window.click("Command1");
-            second = fileBytes(path(u"G.DAT"_qs));
+            second = fileBytes(path(u"G.DAT"_s));
             QCOMPARE(answerer.answered, 2);
         }
         QVERIFY(first != second);
         QCOMPARE(parseGenerated(second).values.size(), 50);
 
         // A new window starts the generator afresh: the very first file again.
-        QCOMPARE(generateInFreshWindow(u"50"_qs), first);
+        QCOMPARE(generateInFreshWindow(u"50"_s), first);
 
         // The generator is the standard one with its default seed, r taken from its own 32
         // bits, so every build on every library makes the same files.
@@ -218,14 +220,14 @@ private slots:
 
     void a_generated_file_that_cannot_be_written_says_so()
     {
-        writeFile(path(u"blocker"_qs), "a file, not a directory");
+        writeFile(path(u"blocker"_s), "a file, not a directory");
         DrivenWindow window(m_dir->path());
-        window.name(u"blocker/G.DAT"_qs);
-        DialogAnswerer answerer({u"5"_qs});
+        window.name(u"blocker/G.DAT"_s);
+        DialogAnswerer answerer({u"5"_s});
         window.click("Command1");
         QCOMPARE(window.form.surface().image(),
-                 window.printed({u"名为"_qs + path(u"blocker/G.DAT"_qs) + u"的文件无法写入"_qs}));
-        QCOMPARE(fileBytes(path(u"blocker"_qs)), QByteArray("a file, not a directory"));
+                 window.printed({u"名为"_s + path(u"blocker/G.DAT"_s) + u"的文件无法写入"_s}));
+        QCOMPARE(fileBytes(path(u"blocker"_s)), QByteArray("a file, not a directory"));
     }
 
     // ---- reading a data file into the text view ----
@@ -236,25 +238,25 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("message"); // %1 is fn; empty when nothing is printed
 
-        QTest::newRow("one line") << QByteArray("3,10,20,30\r\n") << u"3,10,20,30"_qs << QString();
-        QTest::newRow("one per line") << QByteArray("3\r\n10\r\n20\r\n30\r\n") << u"3,10,20,30"_qs << QString();
+        QTest::newRow("one line") << QByteArray("3,10,20,30\r\n") << u"3,10,20,30"_s << QString();
+        QTest::newRow("one per line") << QByteArray("3\r\n10\r\n20\r\n30\r\n") << u"3,10,20,30"_s << QString();
         QTest::newRow("generator shape with negatives")
-            << QByteArray("3\r\n-1234\r\n567\r\n1999\r\n") << u"3,-1234,567,1999"_qs << QString();
+            << QByteArray("3\r\n-1234\r\n567\r\n1999\r\n") << u"3,-1234,567,1999"_s << QString();
         // A broken file shows what was read, for the student to mend, and says it is broken.
         QTest::newRow("count 2 with the single value 5")
-            << QByteArray("2\r\n5\r\n") << u"2,5"_qs << u"名为%1的文件数据有误"_qs;
-        QTest::newRow("count 0") << QByteArray("0\r\n") << u"0"_qs << QString();
+            << QByteArray("2\r\n5\r\n") << u"2,5"_s << u"名为%1的文件数据有误"_s;
+        QTest::newRow("count 0") << QByteArray("0\r\n") << u"0"_s << QString();
         QTest::newRow("fractional count and values")
-            << QByteArray("2.5\r\n0.1\r\n-7.25\r\n99\r\n") << u"2.5,0.1,-7.25"_qs << QString();
-        QTest::newRow("surplus ignored") << QByteArray("1,4,5,6\r\n") << u"1,4"_qs << QString();
+            << QByteArray("2.5\r\n0.1\r\n-7.25\r\n99\r\n") << u"2.5,0.1,-7.25"_s << QString();
+        QTest::newRow("surplus ignored") << QByteArray("1,4,5,6\r\n") << u"1,4"_s << QString();
         QTest::newRow("ends early, with what was read")
-            << QByteArray("4,10,20\r\n") << u"4,10,20"_qs << u"名为%1的文件数据有误"_qs;
+            << QByteArray("4,10,20\r\n") << u"4,10,20"_s << u"名为%1的文件数据有误"_s;
         QTest::newRow("a value that is no number")
-            << QByteArray("3,10,x,30\r\n") << u"3,10"_qs << u"名为%1的文件数据有误"_qs;
+            << QByteArray("3,10,x,30\r\n") << u"3,10"_s << u"名为%1的文件数据有误"_s;
         QTest::newRow("a count that is no number")
-            << QByteArray("many,10\r\n") << QString() << u"名为%1的文件数据有误"_qs;
-        QTest::newRow("801") << QByteArray("801\r\n1\r\n") << QString() << u"数据个数太多"_qs;
-        QTest::newRow("missing file") << QByteArray() << QString() << u"名为%1的文件没找到"_qs;
+            << QByteArray("many,10\r\n") << QString() << u"名为%1的文件数据有误"_s;
+        QTest::newRow("801") << QByteArray("801\r\n1\r\n") << QString() << u"数据个数太多"_s;
+        QTest::newRow("missing file") << QByteArray() << QString() << u"名为%1的文件没找到"_s;
     }
 
     void reading_shows_the_file_as_one_line()
@@ -264,33 +266,33 @@ private slots:
         QFETCH(QString, message);
 
         if (!bytes.isNull())
-            writeFile(path(u"X.DAT"_qs), bytes);
+            writeFile(path(u"X.DAT"_s), bytes);
         DrivenWindow window(m_dir->path());
-        window.name(u"X.DAT"_qs);
-        window.text2->setPlainText(u"what was there before"_qs);
+        window.name(u"X.DAT"_s);
+        window.text2->setPlainText(u"what was there before"_s);
 
         window.click("Command2");
         QCOMPARE(window.shown(), shown);
         const QString fn = window.form.formState().fn;
-        QCOMPARE(fn, path(u"X.DAT"_qs));
+        QCOMPARE(fn, path(u"X.DAT"_s));
         if (message.isEmpty()) {
             QCOMPARE(window.form.surface().currentY(), 0.0);
             QCOMPARE(window.form.surface().image(), window.printed({}));
         } else {
             QVERIFY(window.form.surface().currentY() > 0);
-            const QString expected = message.contains(u"%1"_qs) ? message.arg(fn) : message;
+            const QString expected = message.contains(u"%1"_s) ? message.arg(fn) : message;
             QCOMPARE(window.form.surface().image(), window.printed({expected}));
             // The comparison sees a one-character difference in the path.
-            if (message.contains(u"%1"_qs))
-                QVERIFY(window.form.surface().image() != window.printed({message.arg(path(u"Y.DAT"_qs))}));
+            if (message.contains(u"%1"_s))
+                QVERIFY(window.form.surface().image() != window.printed({message.arg(path(u"Y.DAT"_s))}));
         }
     }
 
     void reading_keeps_the_count_and_values()
     {
-        writeFile(path(u"X.DAT"_qs), "3,10,20,30\r\n");
+        writeFile(path(u"X.DAT"_s), "3,10,20,30\r\n");
         DrivenWindow window(m_dir->path());
-        window.name(u"X.DAT"_qs);
+        window.name(u"X.DAT"_s);
         window.click("Command2");
         const FormState &state = window.form.formState();
         QCOMPARE(state.DataCount, 3.0);
@@ -301,39 +303,39 @@ private slots:
 
     void reading_a_directory_says_it_cannot_be_opened()
     {
-        QVERIFY(QDir(m_dir->path()).mkdir(u"D.DAT"_qs));
+        QVERIFY(QDir(m_dir->path()).mkdir(u"D.DAT"_s));
         DrivenWindow window(m_dir->path());
-        window.name(u"D.DAT"_qs);
-        window.text2->setPlainText(u"before"_qs);
+        window.name(u"D.DAT"_s);
+        window.text2->setPlainText(u"before"_s);
         window.click("Command2");
         QCOMPARE(window.shown(), QString());
-        QCOMPARE(window.form.surface().image(), window.printed({u"名为"_qs + path(u"D.DAT"_qs) + u"的文件无法打开"_qs}));
+        QCOMPARE(window.form.surface().image(), window.printed({u"名为"_s + path(u"D.DAT"_s) + u"的文件无法打开"_s}));
     }
 
     // What a broken file showed can be mended and written back.
     void a_broken_file_shown_can_be_mended_and_written_back()
     {
-        writeFile(path(u"X.DAT"_qs), "4,10,20\r\n");
+        writeFile(path(u"X.DAT"_s), "4,10,20\r\n");
         DrivenWindow window(m_dir->path());
-        window.name(u"X.DAT"_qs);
+        window.name(u"X.DAT"_s);
         window.click("Command2");
         window.text2->setFocus();
         QTest::keyClick(window.text2, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(window.text2, u",30,40"_qs);
+        QTest::keyClicks(window.text2, u",30,40"_s);
         window.click("Command8");
-        QCOMPARE(fileBytes(path(u"X.DAT"_qs)), QByteArray("4,10,20,30,40\r\n"));
+        QCOMPARE(fileBytes(path(u"X.DAT"_s)), QByteArray("4,10,20,30,40\r\n"));
     }
 
     void a_message_is_printed_where_the_last_one_ended()
     {
         DrivenWindow window(m_dir->path());
-        window.name(u"A.DAT"_qs);
+        window.name(u"A.DAT"_s);
         window.click("Command2");
-        window.name(u"B.DAT"_qs);
+        window.name(u"B.DAT"_s);
         window.click("Command2");
         QCOMPARE(window.form.surface().image(),
-                 window.printed({u"名为"_qs + path(u"A.DAT"_qs) + u"的文件没找到"_qs,
-                                 u"名为"_qs + path(u"B.DAT"_qs) + u"的文件没找到"_qs}));
+                 window.printed({u"名为"_s + path(u"A.DAT"_s) + u"的文件没找到"_s,
+                                 u"名为"_s + path(u"B.DAT"_s) + u"的文件没找到"_s}));
     }
 
     // After any chart, a message reads: the messages' dark ink on a white ground of its own,
@@ -341,20 +343,20 @@ private slots:
     void a_message_after_a_chart_is_legible_at_the_top_left_data()
     {
         QTest::addColumn<QString>("chart");
-        QTest::newRow("histogram") << u"Command3"_qs;
-        QTest::newRow("curve") << u"Command5"_qs;
-        QTest::newRow("pie") << u"Command6"_qs;
+        QTest::newRow("histogram") << u"Command3"_s;
+        QTest::newRow("curve") << u"Command5"_s;
+        QTest::newRow("pie") << u"Command6"_s;
     }
     void a_message_after_a_chart_is_legible_at_the_top_left()
     {
         QFETCH(QString, chart);
 
-        writeFile(path(u"G.DAT"_qs), "4,-2000,1999,5,-7\r\n");
+        writeFile(path(u"G.DAT"_s), "4,-2000,1999,5,-7\r\n");
         DrivenWindow window(m_dir->path());
-        window.name(u"G.DAT"_qs);
+        window.name(u"G.DAT"_s);
         window.click(chart);
         const Rgb chartColour = window.form.surface().foreColor();
-        window.name(u"MISSING.DAT"_qs);
+        window.name(u"MISSING.DAT"_s);
         window.click("Command2");
 
         const ImageSurface &surface = window.form.surface();
@@ -365,7 +367,7 @@ private slots:
 
         // The whole line, its path and its verdict, stands from x 0 to the end of "没找到" in
         // the dark ink on white: every pixel there is ink, white, or a blend of the two.
-        const QString message = u"名为"_qs + path(u"MISSING.DAT"_qs) + u"的文件没找到"_qs;
+        const QString message = u"名为"_s + path(u"MISSING.DAT"_s) + u"的文件没找到"_s;
         const double textEnd = QFontMetricsF(window.form.font()).horizontalAdvance(message) * 15;
         QVERIFY(textEnd < 605 * 15);
         int ink = 0;
@@ -398,43 +400,43 @@ private slots:
     {
         QFETCH(bool, byEnter);
 
-        writeFile(path(u"G.DAT"_qs), "3\r\n-1234\r\n567\r\n1999\r\n");
+        writeFile(path(u"G.DAT"_s), "3\r\n-1234\r\n567\r\n1999\r\n");
         DrivenWindow window(m_dir->path());
-        window.name(u"G.DAT"_qs);
+        window.name(u"G.DAT"_s);
         window.click("Command2");
-        QCOMPARE(window.shown(), u"3,-1234,567,1999"_qs);
+        QCOMPARE(window.shown(), u"3,-1234,567,1999"_s);
 
         // Change the last value by hand: to the end, erase 1999, type 600.
         window.text2->setFocus();
         QTest::keyClick(window.text2, Qt::Key_End, Qt::ControlModifier);
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(window.text2, Qt::Key_Backspace);
-        QTest::keyClicks(window.text2, u"600"_qs);
-        QCOMPARE(window.shown(), u"3,-1234,567,600"_qs);
+        QTest::keyClicks(window.text2, u"600"_s);
+        QCOMPARE(window.shown(), u"3,-1234,567,600"_s);
 
         if (byEnter) {
             window.enter();
             // The message stays to be read for a moment, then the view empties; the Enter left
             // no line break.
-            QCOMPARE(window.shown(), u"文件已刷新"_qs);
+            QCOMPARE(window.shown(), u"文件已刷新"_s);
             QTRY_COMPARE_WITH_TIMEOUT(window.shown(), QString(), 3000);
             QCOMPARE(window.text2->document()->blockCount(), 1);
         } else {
             window.click("Command8");
-            QCOMPARE(window.shown(), u"文件已刷新"_qs);
+            QCOMPARE(window.shown(), u"文件已刷新"_s);
         }
-        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("3,-1234,567,600\r\n"));
+        QCOMPARE(fileBytes(path(u"G.DAT"_s)), QByteArray("3,-1234,567,600\r\n"));
         QCOMPARE(window.form.surface().image(), window.printed({}));
 
         window.click("Command2");
-        QCOMPARE(window.shown(), u"3,-1234,567,600"_qs);
+        QCOMPARE(window.shown(), u"3,-1234,567,600"_s);
     }
 
     void writing_again_without_new_text_leaves_the_file_alone_data()
     {
         QTest::addColumn<bool>("byEnter");
         QTest::addColumn<QString>("shownAfter");
-        QTest::newRow("second click") << false << u"文件已刷新"_qs;
+        QTest::newRow("second click") << false << u"文件已刷新"_s;
         QTest::newRow("second Enter") << true << QString();
     }
 
@@ -443,46 +445,46 @@ private slots:
         QFETCH(bool, byEnter);
         QFETCH(QString, shownAfter);
 
-        writeFile(path(u"G.DAT"_qs), "3,10,20,30\r\n");
+        writeFile(path(u"G.DAT"_s), "3,10,20,30\r\n");
         DrivenWindow window(m_dir->path());
-        window.name(u"G.DAT"_qs);
+        window.name(u"G.DAT"_s);
         window.click("Command2");
         const auto writeBack = [&] { byEnter ? window.enter() : window.click("Command8"); };
 
         writeBack();
-        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("3,10,20,30\r\n"));
+        QCOMPARE(fileBytes(path(u"G.DAT"_s)), QByteArray("3,10,20,30\r\n"));
         QTRY_COMPARE_WITH_TIMEOUT(window.shown(), shownAfter, 3000);
         QCOMPARE(window.form.surface().image(), window.printed({}));
 
         writeBack();
-        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("3,10,20,30\r\n"));
+        QCOMPARE(fileBytes(path(u"G.DAT"_s)), QByteArray("3,10,20,30\r\n"));
         QCOMPARE(window.shown(), shownAfter); // no line break from the second Enter either
-        QCOMPARE(window.form.surface().image(), window.printed({u"请先改动右边框中的文件内容"_qs}));
+        QCOMPARE(window.form.surface().image(), window.printed({u"请先改动右边框中的文件内容"_s}));
 
         // New text is written again.
         QTest::keyClick(window.text2, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(window.text2, u"1,5"_qs);
+        QTest::keyClicks(window.text2, u"1,5"_s);
         writeBack();
-        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("1,5\r\n"));
+        QCOMPARE(fileBytes(path(u"G.DAT"_s)), QByteArray("1,5\r\n"));
     }
 
     // A key typed while "文件已刷新" is still shown goes into the emptied view, and stays.
     void a_key_pressed_while_the_message_shows_is_not_lost()
     {
-        writeFile(path(u"G.DAT"_qs), "3,10,20,30\r\n");
+        writeFile(path(u"G.DAT"_s), "3,10,20,30\r\n");
         DrivenWindow window(m_dir->path());
-        window.name(u"G.DAT"_qs);
+        window.name(u"G.DAT"_s);
         window.click("Command2");
         window.text2->setFocus();
         QTest::keyClick(window.text2, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(window.text2, u"0"_qs);
+        QTest::keyClicks(window.text2, u"0"_s);
         window.enter();
-        QCOMPARE(window.shown(), u"文件已刷新"_qs);
-        QTest::keyClicks(window.text2, u"7"_qs);
-        QCOMPARE(window.shown(), u"7"_qs);
+        QCOMPARE(window.shown(), u"文件已刷新"_s);
+        QTest::keyClicks(window.text2, u"7"_s);
+        QCOMPARE(window.shown(), u"7"_s);
         QTest::qWait(1500);
-        QCOMPARE(window.shown(), u"7"_qs);
-        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("3,10,20,300\r\n"));
+        QCOMPARE(window.shown(), u"7"_s);
+        QCOMPARE(fileBytes(path(u"G.DAT"_s)), QByteArray("3,10,20,300\r\n"));
     }
 
     void a_view_emptied_by_hand_writes_a_single_line_end_data()
@@ -496,9 +498,9 @@ private slots:
     {
         QFETCH(bool, byEnter);
 
-        writeFile(path(u"G.DAT"_qs), "3,10,20,30\r\n");
+        writeFile(path(u"G.DAT"_s), "3,10,20,30\r\n");
         DrivenWindow window(m_dir->path());
-        window.name(u"G.DAT"_qs);
+        window.name(u"G.DAT"_s);
         window.click("Command2");
         window.text2->setFocus();
         QTest::keyClick(window.text2, Qt::Key_A, Qt::ControlModifier);
@@ -506,7 +508,7 @@ private slots:
         QCOMPARE(window.shown(), QString());
 
         byEnter ? window.enter() : window.click("Command8");
-        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("\r\n"));
+        QCOMPARE(fileBytes(path(u"G.DAT"_s)), QByteArray("\r\n"));
         QCOMPARE(window.form.surface().image(), window.printed({}));
     }
 
@@ -523,42 +525,42 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
 
-        writeFile(path(u"G.DAT"_qs), bytes);
+        writeFile(path(u"G.DAT"_s), bytes);
         DrivenWindow window(m_dir->path());
-        window.name(u"G.DAT"_qs);
+        window.name(u"G.DAT"_s);
         window.click("Command2");
         QCOMPARE(window.shown(), QString());
         window.form.surface().clear();
 
         window.click("Command8");
-        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), bytes);
-        QCOMPARE(window.form.surface().image(), window.printed({u"请先改动右边框中的文件内容"_qs}));
+        QCOMPARE(fileBytes(path(u"G.DAT"_s)), bytes);
+        QCOMPARE(window.form.surface().image(), window.printed({u"请先改动右边框中的文件内容"_s}));
     }
 
     // A double click empties the view for the user; it is no text to write, or the next click
     // on the write-back button would replace the data with a bare line end.
     void a_view_emptied_by_a_double_click_gives_nothing_to_write_back()
     {
-        writeFile(path(u"G.DAT"_qs), "3,10,20,30\r\n");
+        writeFile(path(u"G.DAT"_s), "3,10,20,30\r\n");
         DrivenWindow window(m_dir->path());
-        window.name(u"G.DAT"_qs);
+        window.name(u"G.DAT"_s);
         window.click("Command2");
         QTest::mouseDClick(window.text2->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(window.shown(), QString());
         window.form.surface().clear();
 
         window.click("Command8");
-        QCOMPARE(fileBytes(path(u"G.DAT"_qs)), QByteArray("3,10,20,30\r\n"));
-        QCOMPARE(window.form.surface().image(), window.printed({u"请先改动右边框中的文件内容"_qs}));
+        QCOMPARE(fileBytes(path(u"G.DAT"_s)), QByteArray("3,10,20,30\r\n"));
+        QCOMPARE(window.form.surface().image(), window.printed({u"请先改动右边框中的文件内容"_s}));
     }
 
     void enter_without_a_file_name_is_ordinary_editing()
     {
         DrivenWindow window(m_dir->path());
-        QTest::keyClicks(window.text2, u"ab"_qs);
+        QTest::keyClicks(window.text2, u"ab"_s);
         window.enter();
-        QTest::keyClicks(window.text2, u"c"_qs);
-        QCOMPARE(window.shown(), u"ab\nc"_qs);
+        QTest::keyClicks(window.text2, u"c"_s);
+        QCOMPARE(window.shown(), u"ab\nc"_s);
         QVERIFY(entriesOf(m_dir->path()).isEmpty());
     }
 
@@ -588,26 +590,26 @@ private slots:
         QFETCH(bool, byEnter);
 
         const QByteArray old = "3,10,20,30\r\n";
-        const QString directory = path(diskFull ? u"small"_qs : u"blocker"_qs);
+        const QString directory = path(diskFull ? u"small"_s : u"blocker"_s);
         std::unique_ptr<Mount> small;
         if (diskFull) {
             QVERIFY(QDir().mkdir(directory));
             small = Mount::smallFileSystem(directory);
             if (!small)
                 QSKIP("mounting a tmpfs needs root");
-            writeFile(directory + u"/G.DAT"_qs, old);
+            writeFile(directory + u"/G.DAT"_s, old);
             QVERIFY(fillUp(directory, roomLeft));
         } else {
             writeFile(directory, old); // a file where the directory should be
         }
-        const QString oldFile = diskFull ? directory + u"/G.DAT"_qs : directory;
+        const QString oldFile = diskFull ? directory + u"/G.DAT"_s : directory;
         const QStringList entriesBefore = entriesOf(diskFull ? directory : m_dir->path());
 
         DrivenWindow window(m_dir->path());
-        window.name(diskFull ? u"small/G.DAT"_qs : u"blocker/G.DAT"_qs);
+        window.name(diskFull ? u"small/G.DAT"_s : u"blocker/G.DAT"_s);
         const QString fn = window.form.formState().fn;
         window.text2->setFocus();
-        QString text = u"1,"_qs;
+        QString text = u"1,"_s;
         while (text.size() < textBytes)
             text += QString(63, u'7') + u'\n'; // short lines: one long one is slow to lay out
         window.text2->insertPlainText(text); // pasted in
@@ -617,7 +619,7 @@ private slots:
         QCOMPARE(fileBytes(oldFile), old);
         QCOMPARE(window.shown(), text);
         QCOMPARE(entriesOf(diskFull ? directory : m_dir->path()), entriesBefore); // no temporary left
-        const QString message = diskFull ? u"磁盘已经写满"_qs : u"名为"_qs + fn + u"的文件无法写入"_qs;
+        const QString message = diskFull ? u"磁盘已经写满"_s : u"名为"_s + fn + u"的文件无法写入"_s;
         QCOMPARE(window.form.surface().image(), window.printed({message}));
 
         if (diskFull) {
@@ -625,7 +627,7 @@ private slots:
             QVERIFY(makeRoom(directory));
             window.form.surface().clear();
             window.click("Command8");
-            QCOMPARE(window.shown(), u"文件已刷新"_qs);
+            QCOMPARE(window.shown(), u"文件已刷新"_s);
             QCOMPARE(fileBytes(oldFile), withCrLf(text).toUtf8() + "\r\n");
             QCOMPARE(window.form.surface().image(), window.printed({}));
         }
@@ -639,11 +641,11 @@ private slots:
         QTest::addColumn<QString>("shown");
 
         QTest::newRow("empty file") << QByteArray() << QString();
-        QTest::newRow("last line without a line end") << QByteArray("first\nlast") << u"first\nlast\n"_qs;
-        QTest::newRow("CR LF lines") << QByteArray("a\r\n\r\nb\r\n") << u"a\n\nb\n"_qs;
-        QTest::newRow("lone CR lines") << QByteArray("a\rb\r") << u"a\nb\n"_qs;
+        QTest::newRow("last line without a line end") << QByteArray("first\nlast") << u"first\nlast\n"_s;
+        QTest::newRow("CR LF lines") << QByteArray("a\r\n\r\nb\r\n") << u"a\n\nb\n"_s;
+        QTest::newRow("lone CR lines") << QByteArray("a\rb\r") << u"a\nb\n"_s;
         QTest::newRow("Chinese and tabs")
-            << QByteArray("\t// \xE8\xAF\xBB\xE6\xBA\x90\xE7\xA8\x8B\xE5\xBA\x8F\n") << u"\t// 读源程序\n"_qs;
+            << QByteArray("\t// \xE8\xAF\xBB\xE6\xBA\x90\xE7\xA8\x8B\xE5\xBA\x8F\n") << u"\t// 读源程序\n"_s;
     }
 
     void the_source_viewer_shows_every_line()
@@ -651,11 +653,11 @@ private slots:
         QFETCH(QByteArray, source);
         QFETCH(QString, shown);
 
-        QVERIFY(QDir(m_dir->path()).mkdir(u"program"_qs));
-        writeFile(path(u"program/Velstrand.cpp"_qs), source);
+        QVERIFY(QDir(m_dir->path()).mkdir(u"program"_s));
+        writeFile(path(u"program/Velstrand.cpp"_s), source);
         DrivenWindow window(m_dir->path());
-        window.form.setProgramDirectory(path(u"program"_qs));
-        window.text2->setPlainText(u"what was there before"_qs);
+        window.form.setProgramDirectory(path(u"program"_s));
+        window.text2->setPlainText(u"what was there before"_s);
 
         window.click("Command7");
         QCOMPARE(window.shown(), shown);
@@ -666,11 +668,11 @@ private slots:
     // bar; a data read makes the view the editable data view again.
     void the_source_view_is_read_only_until_data_is_read()
     {
-        QVERIFY(QDir(m_dir->path()).mkdir(u"program"_qs));
-        writeFile(path(u"program/Velstrand.cpp"_qs), "int main() { return 0; } // " + QByteArray(300, 'x') + "\n");
-        writeFile(path(u"A.DAT"_qs), "3,10,20,30\r\n");
+        QVERIFY(QDir(m_dir->path()).mkdir(u"program"_s));
+        writeFile(path(u"program/Velstrand.cpp"_s), "int main() { return 0; } // " + QByteArray(300, 'x') + "\n");
+        writeFile(path(u"A.DAT"_s), "3,10,20,30\r\n");
         DrivenWindow window(m_dir->path());
-        window.form.setProgramDirectory(path(u"program"_qs));
+        window.form.setProgramDirectory(path(u"program"_s));
         const QFont dataFont = window.text2->font();
 
         window.click("Command7");
@@ -681,15 +683,15 @@ private slots:
         QCOMPARE(window.text2->lineWrapMode(), QPlainTextEdit::NoWrap);
         QTRY_VERIFY(window.text2->horizontalScrollBar()->maximum() > 0);
         window.text2->setFocus();
-        QTest::keyClicks(window.text2, u"typed"_qs);
-        QVERIFY(!window.shown().contains(u"typed"_qs));
+        QTest::keyClicks(window.text2, u"typed"_s);
+        QVERIFY(!window.shown().contains(u"typed"_s));
 
-        window.name(u"A.DAT"_qs);
+        window.name(u"A.DAT"_s);
         window.click("Command2");
         QVERIFY(!window.text2->isReadOnly());
         QCOMPARE(window.text2->font(), dataFont);
         QCOMPARE(window.text2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QCOMPARE(window.shown(), u"3,10,20,30"_qs);
+        QCOMPARE(window.shown(), u"3,10,20,30"_s);
 
         window.click("Command7");
         QTest::mouseDClick(window.text2->viewport(), Qt::LeftButton); // emptied: editable again
@@ -709,13 +711,13 @@ private slots:
     {
         QFETCH(bool, byEnter);
 
-        QVERIFY(QDir(m_dir->path()).mkdir(u"program"_qs));
-        writeFile(path(u"program/Velstrand.cpp"_qs), "// the lesson\n");
+        QVERIFY(QDir(m_dir->path()).mkdir(u"program"_s));
+        writeFile(path(u"program/Velstrand.cpp"_s), "// the lesson\n");
         const QByteArray data("3\r\n-1234\r\n567\r\n1999\r\n");
-        writeFile(path(u"A.DAT"_qs), data);
+        writeFile(path(u"A.DAT"_s), data);
         DrivenWindow window(m_dir->path());
-        window.form.setProgramDirectory(path(u"program"_qs));
-        window.name(u"A.DAT"_qs);
+        window.form.setProgramDirectory(path(u"program"_s));
+        window.name(u"A.DAT"_s);
         window.click("Command2");
         window.click("Command7");
 
@@ -726,9 +728,9 @@ private slots:
         } else {
             window.click("Command8");
         }
-        QCOMPARE(fileBytes(path(u"A.DAT"_qs)), data);
-        QCOMPARE(window.shown(), u"// the lesson\n"_qs);
-        QCOMPARE(window.form.surface().image(), window.printed({u"源程序不能写回数据文件"_qs}));
+        QCOMPARE(fileBytes(path(u"A.DAT"_s)), data);
+        QCOMPARE(window.shown(), u"// the lesson\n"_s);
+        QCOMPARE(window.form.surface().image(), window.printed({u"源程序不能写回数据文件"_s}));
     }
 
     // Every file the guide names is beside the program and reached from the text view's menu;
@@ -736,40 +738,40 @@ private slots:
     void the_source_viewer_reaches_every_listed_file()
     {
         const QStringList names = Form1::sourceFileNames();
-        QCOMPARE(names.value(0), u"Velstrand.cpp"_qs);
-        const QString lesson = QString::fromUtf8(fileBytes(QUORVANE_PROGRAM_DIR u"/Velstrand.cpp"_qs));
+        QCOMPARE(names.value(0), u"Velstrand.cpp"_s);
+        const QString lesson = QString::fromUtf8(fileBytes(QUORVANE_PROGRAM_DIR u"/Velstrand.cpp"_s));
         for (const QString &name : names.mid(1))
-            QVERIFY2(lesson.contains(name), qPrintable(name + u" is not named in the guide"_qs));
+            QVERIFY2(lesson.contains(name), qPrintable(name + u" is not named in the guide"_s));
 
         DrivenWindow window(m_dir->path());
-        window.form.setProgramDirectory(QUORVANE_PROGRAM_DIR u""_qs);
+        window.form.setProgramDirectory(QUORVANE_PROGRAM_DIR u""_s);
         for (const QString &name : names) {
             emit window.text2->customContextMenuRequested(QPoint(10, 10));
             QMenu *menu = nullptr;
             QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
             QAction *chosen = nullptr;
             for (QAction *action : menu->actions())
-                if (action->menu() && action->text() == u"源程序文件"_qs)
+                if (action->menu() && action->text() == u"源程序文件"_s)
                     for (QAction *file : action->menu()->actions())
                         if (file->text() == name)
                             chosen = file;
             QVERIFY2(chosen, qPrintable(name));
             menu->close();
             chosen->trigger();
-            const QByteArray bytes = fileBytes(QUORVANE_PROGRAM_DIR u"/"_qs + name);
+            const QByteArray bytes = fileBytes(QUORVANE_PROGRAM_DIR u"/"_s + name);
             QVERIFY2(!bytes.isEmpty(), qPrintable(name));
-            QCOMPARE(window.shown(), QString::fromUtf8(bytes).replace(u"\r\n"_qs, u"\n"_qs));
+            QCOMPARE(window.shown(), QString::fromUtf8(bytes).replace(u"\r\n"_s, u"\n"_s));
             QVERIFY(window.text2->isReadOnly());
         }
         window.click("Command7");
-        QVERIFY(window.shown().startsWith(u"// Velstrand.cpp"_qs));
+        QVERIFY(window.shown().startsWith(u"// Velstrand.cpp"_s));
     }
 
     void a_missing_source_file_says_where_it_was_looked_for_data()
     {
         QTest::addColumn<QString>("separator");
         QTest::newRow("directory without a separator at its end") << QString();
-        QTest::newRow("directory with a separator at its end") << u"/"_qs;
+        QTest::newRow("directory with a separator at its end") << u"/"_s;
     }
 
     void a_missing_source_file_says_where_it_was_looked_for()
@@ -778,11 +780,11 @@ private slots:
 
         DrivenWindow window(m_dir->path());
         window.form.setProgramDirectory(m_dir->path() + separator);
-        window.text2->setPlainText(u"kept"_qs);
+        window.text2->setPlainText(u"kept"_s);
         window.click("Command7");
-        QCOMPARE(window.shown(), u"kept"_qs);
+        QCOMPARE(window.shown(), u"kept"_s);
         QCOMPARE(window.form.surface().image(),
-                 window.printed({u"名为"_qs + path(u"Velstrand.cpp"_qs) + u"的文件没找到"_qs}));
+                 window.printed({u"名为"_s + path(u"Velstrand.cpp"_s) + u"的文件没找到"_s}));
     }
 };
 

@@ -33,6 +33,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString Program = QStringLiteral(QUORVANE_PROGRAM);
@@ -168,16 +170,16 @@ QImage rasteriseSvg(const QByteArray &svg, QSize size)
 // The first page of a PDF at 96 dots an inch without antialiasing, by poppler, cut to `size`.
 QImage rasterisePdf(const QString &pdf, QSize size)
 {
-    const QString tool = QStandardPaths::findExecutable(u"pdftoppm"_qs);
+    const QString tool = QStandardPaths::findExecutable(u"pdftoppm"_s);
     if (tool.isEmpty())
         qFatal("pdftoppm is missing: install the Debian package poppler-utils (make test does)");
     QTemporaryDir elsewhere; // not beside the PDF, where the test counts the files
     QProcess process;
-    process.start(tool, {u"-r"_qs, u"96"_qs, u"-aa"_qs, u"no"_qs, u"-aaVector"_qs, u"no"_qs,
-                         u"-singlefile"_qs, u"-png"_qs, pdf, elsewhere.filePath(u"raster"_qs)});
+    process.start(tool, {u"-r"_s, u"96"_s, u"-aa"_s, u"no"_s, u"-aaVector"_s, u"no"_s,
+                         u"-singlefile"_s, u"-png"_s, pdf, elsewhere.filePath(u"raster"_s)});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
-    const QImage page(elsewhere.filePath(u"raster.png"_qs));
+    const QImage page(elsewhere.filePath(u"raster.png"_s));
     return rgb(size.isEmpty() ? page : page.copy(QRect(QPoint(0, 0), size)));
 }
 
@@ -271,8 +273,8 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        writeFile(path(u"A.DAT"_qs), eightHundredValues());
-        writeFile(path(u"S.DAT"_qs), SevenValues);
+        writeFile(path(u"A.DAT"_s), eightHundredValues());
+        writeFile(path(u"S.DAT"_s), SevenValues);
     }
 
     void cleanup() { m_dir.reset(); }
@@ -321,16 +323,16 @@ private slots:
 
         // The window's screen may be a HiDPI one (the suite runs this again at a ratio of 2).
         const qreal ratio = window.form.devicePixelRatioF();
-        QStringList arguments{u"--chart"_qs, chart, file, u"out.png"_qs};
+        QStringList arguments{u"--chart"_s, chart, file, u"out.png"_s};
         if (size != QSize(605, 446))
-            arguments << u"--size"_qs << u"%1x%2"_qs.arg(size.width()).arg(size.height());
+            arguments << u"--size"_s << u"%1x%2"_s.arg(size.width()).arg(size.height());
         if (ratio != 1)
-            arguments << u"--scale"_qs << QString::number(ratio);
+            arguments << u"--scale"_s << QString::number(ratio);
         const Run run = runProgram(arguments, m_dir->path());
         QCOMPARE(run.err, QString());
         QCOMPARE(run.status, 0);
 
-        const QImage written(path(u"out.png"_qs));
+        const QImage written(path(u"out.png"_s));
         QCOMPARE(written.size(), size * ratio);
         QVERIFY(rgb(written) == shown);
     }
@@ -349,17 +351,17 @@ private slots:
                 QTest::addRow("%s, %s", name, exists ? "OUT exists" : "no OUT")
                     << QString::fromLatin1(chart) << data << QString::fromLatin1(options) << message << exists;
         };
-        rows("missing file", "histogram", QByteArray(), "", u"名为%1的文件没找到"_qs);
-        rows("not a number", "curve", "3\r\n1\r\nabc\r\n2\r\n", "", u"名为%1的文件数据有误"_qs);
-        rows("ends early", "pie", "5\r\n1\r\n2\r\n", "", u"名为%1的文件数据有误"_qs);
-        rows("count above 800", "histogram", "801\r\n1\r\n", "", u"数据个数太多"_qs);
-        rows("no values", "histogram", "0\r\n", "", u"数据个数太少，无法作图"_qs);
-        rows("one value for a curve", "curve", "1\r\n5\r\n", "", u"数据个数太少，无法作图"_qs);
-        rows("all values zero", "histogram", "3\r\n0\r\n0\r\n-0\r\n", "", u"数据全部相同，无法作图"_qs);
-        rows("a zero sum", "pie", "3\r\n0\r\n0\r\n0\r\n", "", u"数据之和为零，无法作饼图"_qs);
-        rows("a window too small", "pie", "3\r\n1\r\n2\r\n3\r\n", "--size 300x446", u"窗口太小，无法作饼图"_qs);
+        rows("missing file", "histogram", QByteArray(), "", u"名为%1的文件没找到"_s);
+        rows("not a number", "curve", "3\r\n1\r\nabc\r\n2\r\n", "", u"名为%1的文件数据有误"_s);
+        rows("ends early", "pie", "5\r\n1\r\n2\r\n", "", u"名为%1的文件数据有误"_s);
+        rows("count above 800", "histogram", "801\r\n1\r\n", "", u"数据个数太多"_s);
+        rows("no values", "histogram", "0\r\n", "", u"数据个数太少，无法作图"_s);
+        rows("one value for a curve", "curve", "1\r\n5\r\n", "", u"数据个数太少，无法作图"_s);
+        rows("all values zero", "histogram", "3\r\n0\r\n0\r\n-0\r\n", "", u"数据全部相同，无法作图"_s);
+        rows("a zero sum", "pie", "3\r\n0\r\n0\r\n0\r\n", "", u"数据之和为零，无法作饼图"_s);
+        rows("a window too small", "pie", "3\r\n1\r\n2\r\n3\r\n", "--size 300x446", u"窗口太小，无法作饼图"_s);
         rows("a picture beyond memory", "histogram", "3\r\n1\r\n2\r\n3\r\n", "--size 16000x16000 --scale 4",
-             u"内存不足，无法作图"_qs);
+             u"内存不足，无法作图"_s);
     }
 
     void a_refused_chart_says_why_and_leaves_out_untouched()
@@ -370,21 +372,21 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, outExists);
 
-        const QString dataFile = u"R.DAT"_qs;
+        const QString dataFile = u"R.DAT"_s;
         if (!data.isEmpty())
             writeFile(path(dataFile), data);
         if (outExists)
-            writeFile(path(u"out.png"_qs), "an earlier picture");
+            writeFile(path(u"out.png"_s), "an earlier picture");
         const QStringList entriesBefore = entriesOf(m_dir->path());
-        const QString before = fingerprint(path(u"out.png"_qs));
+        const QString before = fingerprint(path(u"out.png"_s));
 
-        const Run run = runProgram(QStringList{u"--chart"_qs, chart} + options.split(u' ', Qt::SkipEmptyParts)
-                                       + QStringList{dataFile, u"out.png"_qs},
+        const Run run = runProgram(QStringList{u"--chart"_s, chart} + options.split(u' ', Qt::SkipEmptyParts)
+                                       + QStringList{dataFile, u"out.png"_s},
                                    m_dir->path());
         QCOMPARE(run.status, 1);
-        QCOMPARE(run.err, (message.contains(u"%1"_qs) ? message.arg(dataFile) : message) + u'\n');
+        QCOMPARE(run.err, (message.contains(u"%1"_s) ? message.arg(dataFile) : message) + u'\n');
         QCOMPARE(run.out, QString());
-        QCOMPARE(fingerprint(path(u"out.png"_qs)), before);
+        QCOMPARE(fingerprint(path(u"out.png"_s)), before);
         QCOMPARE(entriesOf(m_dir->path()), entriesBefore);
     }
 
@@ -392,14 +394,14 @@ private slots:
     {
         // The same draw functions print the message in both places, so a reworded message
         // cannot reach one and not the other.
-        writeFile(path(u"E.DAT"_qs), "3\r\n0\r\n0\r\n0\r\n");
+        writeFile(path(u"E.DAT"_s), "3\r\n0\r\n0\r\n0\r\n");
         DrivenWindow window(m_dir->path());
-        for (const QString &file : {u"E.DAT"_qs, u"GONE.DAT"_qs}) {
+        for (const QString &file : {u"E.DAT"_s, u"GONE.DAT"_s}) {
             window.name(file);
-            window.click(u"Command5"_qs);
+            window.click(u"Command5"_s);
             const auto &operations = window.form.surface().record().operations();
             QCOMPARE(operations.size(), size_t(1));
-            const Run run = runProgram({u"--chart"_qs, u"curve"_qs, path(file), u"out.png"_qs}, m_dir->path());
+            const Run run = runProgram({u"--chart"_s, u"curve"_s, path(file), u"out.png"_s}, m_dir->path());
             QCOMPARE(run.status, 1);
             QCOMPARE(run.err, operations.front().text + u'\n');
         }
@@ -408,20 +410,20 @@ private slots:
     void usage_errors_exit_with_2_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("no chart named") << QStringList{u"A.DAT"_qs, u"out.png"_qs, u"--size"_qs, u"605x446"_qs};
-        QTest::newRow("an unknown chart") << QStringList{u"--chart"_qs, u"bars"_qs, u"A.DAT"_qs, u"out.png"_qs};
-        QTest::newRow("--chart without its value") << QStringList{u"--chart"_qs};
-        QTest::newRow("no OUT") << QStringList{u"--chart"_qs, u"pie"_qs, u"A.DAT"_qs};
-        QTest::newRow("three files") << QStringList{u"--chart"_qs, u"pie"_qs, u"A.DAT"_qs, u"out.png"_qs, u"x.png"_qs};
-        QTest::newRow("OUT of another kind") << QStringList{u"--chart"_qs, u"pie"_qs, u"A.DAT"_qs, u"out.jpg"_qs};
-        QTest::newRow("OUT without extension") << QStringList{u"--chart"_qs, u"pie"_qs, u"A.DAT"_qs, u"out"_qs};
-        for (const QString &size : {u"0x446"_qs, u"605"_qs, u"605x"_qs, u"-5x9"_qs, u"99999x10"_qs, u"axb"_qs})
+        QTest::newRow("no chart named") << QStringList{u"A.DAT"_s, u"out.png"_s, u"--size"_s, u"605x446"_s};
+        QTest::newRow("an unknown chart") << QStringList{u"--chart"_s, u"bars"_s, u"A.DAT"_s, u"out.png"_s};
+        QTest::newRow("--chart without its value") << QStringList{u"--chart"_s};
+        QTest::newRow("no OUT") << QStringList{u"--chart"_s, u"pie"_s, u"A.DAT"_s};
+        QTest::newRow("three files") << QStringList{u"--chart"_s, u"pie"_s, u"A.DAT"_s, u"out.png"_s, u"x.png"_s};
+        QTest::newRow("OUT of another kind") << QStringList{u"--chart"_s, u"pie"_s, u"A.DAT"_s, u"out.jpg"_s};
+        QTest::newRow("OUT without extension") << QStringList{u"--chart"_s, u"pie"_s, u"A.DAT"_s, u"out"_s};
+        for (const QString &size : {u"0x446"_s, u"605"_s, u"605x"_s, u"-5x9"_s, u"99999x10"_s, u"axb"_s})
             QTest::addRow("size %s", qPrintable(size))
-                << QStringList{u"--chart"_qs, u"pie"_qs, u"--size"_qs, size, u"A.DAT"_qs, u"out.png"_qs};
-        for (const QString &scale : {u"0"_qs, u"-1"_qs, u"nan"_qs, u"inf"_qs, u"100"_qs, u"two"_qs})
+                << QStringList{u"--chart"_s, u"pie"_s, u"--size"_s, size, u"A.DAT"_s, u"out.png"_s};
+        for (const QString &scale : {u"0"_s, u"-1"_s, u"nan"_s, u"inf"_s, u"100"_s, u"two"_s})
             QTest::addRow("scale %s", qPrintable(scale))
-                << QStringList{u"--chart"_qs, u"pie"_qs, u"--scale"_qs, scale, u"A.DAT"_qs, u"out.png"_qs};
-        QTest::newRow("an unknown option") << QStringList{u"--chart"_qs, u"pie"_qs, u"--colour"_qs, u"A.DAT"_qs, u"out.png"_qs};
+                << QStringList{u"--chart"_s, u"pie"_s, u"--scale"_s, scale, u"A.DAT"_s, u"out.png"_s};
+        QTest::newRow("an unknown option") << QStringList{u"--chart"_s, u"pie"_s, u"--colour"_s, u"A.DAT"_s, u"out.png"_s};
     }
 
     void usage_errors_exit_with_2()
@@ -429,27 +431,27 @@ private slots:
         QFETCH(QStringList, arguments);
         const Run run = runProgram(arguments, m_dir->path());
         QCOMPARE(run.status, 2);
-        QVERIFY2(run.err.contains(u"quorvane --help"_qs), qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"quorvane --help"_s), qPrintable(run.err));
         // Said in Chinese: the first line holds a CJK character.
         const QString first = run.err.section(u'\n', 0, 0);
         QVERIFY2(std::any_of(first.begin(), first.end(), [](QChar c) { return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff; }),
                  qPrintable(first));
-        QVERIFY(!QFile::exists(path(u"out.png"_qs)));
-        QVERIFY(!QFile::exists(path(u"out"_qs)));
+        QVERIFY(!QFile::exists(path(u"out.png"_s)));
+        QVERIFY(!QFile::exists(path(u"out"_s)));
     }
 
     void help_and_version_need_no_window()
     {
-        const Run help = runProgram({u"--help"_qs}, m_dir->path());
+        const Run help = runProgram({u"--help"_s}, m_dir->path());
         QCOMPARE(help.status, 0);
-        for (const QString &part : {u"用法"_qs, u"--chart"_qs, u"--size"_qs, u"--scale"_qs, u"FILE"_qs, u"OUT"_qs,
-                                    u"605x446"_qs, u"窗口外部尺寸"_qs})
+        for (const QString &part : {u"用法"_s, u"--chart"_s, u"--size"_s, u"--scale"_s, u"FILE"_s, u"OUT"_s,
+                                    u"605x446"_s, u"窗口外部尺寸"_s})
             QVERIFY2(help.out.contains(part), qPrintable(part));
-        QVERIFY(!help.out.contains(u"Usage:"_qs));
+        QVERIFY(!help.out.contains(u"Usage:"_s));
 
-        const Run version = runProgram({u"--version"_qs}, m_dir->path());
+        const Run version = runProgram({u"--version"_s}, m_dir->path());
         QCOMPARE(version.status, 0);
-        QCOMPARE(version.out, u"quorvane 1.0\n"_qs);
+        QCOMPARE(version.out, u"quorvane 1.0\n"_s);
     }
 
     void the_command_line_needs_no_display_at_all()
@@ -457,11 +459,11 @@ private slots:
         // A platform that does not exist and no display: any application object of Qt GUI or
         // Qt Widgets would end the program here.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_qs, u"no-such-platform"_qs);
-        environment.remove(u"DISPLAY"_qs);
-        environment.remove(u"WAYLAND_DISPLAY"_qs);
-        for (const QString &out : {u"o.png"_qs, u"o.svg"_qs, u"o.pdf"_qs}) {
-            const Run run = runProgram({u"--chart"_qs, u"curve"_qs, u"S.DAT"_qs, out}, m_dir->path(), environment);
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"no-such-platform"_s);
+        environment.remove(u"DISPLAY"_s);
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        for (const QString &out : {u"o.png"_s, u"o.svg"_s, u"o.pdf"_s}) {
+            const Run run = runProgram({u"--chart"_s, u"curve"_s, u"S.DAT"_s, out}, m_dir->path(), environment);
             QCOMPARE(run.err, QString());
             QCOMPARE(run.status, 0);
             QVERIFY(QFileInfo(path(out)).size() > 0);
@@ -483,13 +485,13 @@ private slots:
         QFETCH(QString, format);
         const QSize size(605, 446);
 
-        const QString vector = u"out."_qs + format;
-        for (const QString &out : {u"out.png"_qs, vector}) {
-            const Run run = runProgram({u"--chart"_qs, chart, u"S.DAT"_qs, out}, m_dir->path());
+        const QString vector = u"out."_s + format;
+        for (const QString &out : {u"out.png"_s, vector}) {
+            const Run run = runProgram({u"--chart"_s, chart, u"S.DAT"_s, out}, m_dir->path());
             QCOMPARE(run.err, QString());
             QCOMPARE(run.status, 0);
         }
-        const QImage png = rgb(QImage(path(u"out.png"_qs)));
+        const QImage png = rgb(QImage(path(u"out.png"_s)));
         const QByteArray bytes = fileBytes(path(vector));
         QImage raster;
         if (format == u"svg") {
@@ -512,7 +514,7 @@ private slots:
         // shallow angle that can move a pixel by more than one: a few in a thousand.
         const int unmatched = pixelsWithoutMatch(png, raster);
         QVERIFY2(unmatched <= size.width() * size.height() / 1000,
-                 qPrintable(u"%1 pixels differ by more than an edge"_qs.arg(unmatched)));
+                 qPrintable(u"%1 pixels differ by more than an edge"_s.arg(unmatched)));
     }
 
     // A message printed over a chart leaves with it, where it stands: a vector copy shows the
@@ -520,14 +522,14 @@ private slots:
     void a_message_on_the_chart_is_saved_where_it_stands()
     {
         DrivenWindow window(m_dir->path());
-        drawInWindow(window, u"S.DAT"_qs, u"Command3"_qs, QSize(605, 446));
-        window.name(u"GONE.DAT"_qs);
-        window.click(u"Command2"_qs); // prints that the file was not found
-        QVERIFY(window.form.saveChart(path(u"m.png"_qs)));
-        QVERIFY(window.form.saveChart(path(u"m.svg"_qs)));
+        drawInWindow(window, u"S.DAT"_s, u"Command3"_s, QSize(605, 446));
+        window.name(u"GONE.DAT"_s);
+        window.click(u"Command2"_s); // prints that the file was not found
+        QVERIFY(window.form.saveChart(path(u"m.png"_s)));
+        QVERIFY(window.form.saveChart(path(u"m.svg"_s)));
 
-        const QImage png = rgb(QImage(path(u"m.png"_qs)));
-        const QImage svg = rgb(rasteriseSvg(fileBytes(path(u"m.svg"_qs)), png.size()));
+        const QImage png = rgb(QImage(path(u"m.png"_s)));
+        const QImage svg = rgb(rasteriseSvg(fileBytes(path(u"m.svg"_s)), png.size()));
         const qreal ratio = window.form.devicePixelRatioF(); // the pictures are in device pixels
         const double lineHeight = window.form.surface().currentY() / 15 * ratio;
         const QRect messageLine(0, 0, int(200 * ratio), int(lineHeight));
@@ -540,7 +542,7 @@ private slots:
         };
         QVERIFY(inkIn(png) > 50 * ratio);
         QVERIFY2(std::abs(inkIn(svg) - inkIn(png)) < inkIn(png) / 3,
-                 qPrintable(u"%1 ink pixels in the SVG, %2 in the PNG"_qs.arg(inkIn(svg)).arg(inkIn(png))));
+                 qPrintable(u"%1 ink pixels in the SVG, %2 in the PNG"_s.arg(inkIn(svg)).arg(inkIn(png))));
         // Below the message the chart is the same in both; at a ratio above 1 the vector copy's
         // lines are a logical pixel wide, the window's one device pixel, so only at 1 do they meet.
         if (ratio != 1)
@@ -556,9 +558,9 @@ private slots:
     {
         QTest::addColumn<int>("filter"); // index in the dialog's list of formats
         QTest::addColumn<QString>("name");
-        QTest::newRow("PNG") << 0 << u"S_直方图.png"_qs;
-        QTest::newRow("SVG") << 1 << u"S_直方图.svg"_qs;
-        QTest::newRow("PDF") << 2 << u"S_直方图.pdf"_qs;
+        QTest::newRow("PNG") << 0 << u"S_直方图.png"_s;
+        QTest::newRow("SVG") << 1 << u"S_直方图.svg"_s;
+        QTest::newRow("PDF") << 2 << u"S_直方图.pdf"_s;
     }
 
     void the_context_menu_saves_the_drawing_in_the_chosen_format()
@@ -567,25 +569,25 @@ private slots:
         QFETCH(QString, name);
 
         DrivenWindow window(m_dir->path());
-        drawInWindow(window, u"S.DAT"_qs, u"Command3"_qs, QSize(640, 480));
+        drawInWindow(window, u"S.DAT"_s, u"Command3"_s, QSize(640, 480));
         // Looked at from elsewhere, so the dialog's folder comes from fn, not from there.
         window.dir1->setPath(QDir::tempPath());
 
-        auto *menu = window.form.findChild<QMenu *>(u"chartMenu"_qs);
+        auto *menu = window.form.findChild<QMenu *>(u"chartMenu"_s);
         QVERIFY(menu);
         rightClick(&window.form, QPoint(300, 150));
         QTRY_VERIFY(menu->isVisible());
         QStringList items;
         for (QAction *action : menu->actions())
             items << action->text() + u'|' + action->shortcut().toString();
-        QCOMPARE(items, (QStringList{u"保存图形…|Ctrl+S"_qs, u"复制图形|"_qs, u"打印…|Ctrl+P"_qs}));
+        QCOMPARE(items, (QStringList{u"保存图形…|Ctrl+S"_s, u"复制图形|"_s, u"打印…|Ctrl+P"_s}));
 
         QString folder, proposed;
         ModalAnswer<QFileDialog> answer([&](QFileDialog &dialog) {
             folder = dialog.directory().absolutePath();
             proposed = dialog.selectedFiles().value(0);
             // Picks the format as a person does, in the list of file types.
-            auto *types = dialog.findChild<QComboBox *>(u"fileTypeCombo"_qs);
+            auto *types = dialog.findChild<QComboBox *>(u"fileTypeCombo"_s);
             if (types && filter > 0) {
                 types->setFocus();
                 for (int i = 0; i < filter; ++i)
@@ -596,7 +598,7 @@ private slots:
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
         QTRY_COMPARE(answer.seen, 1);
         QCOMPARE(folder, QFileInfo(m_dir->path()).absoluteFilePath());
-        QCOMPARE(QFileInfo(proposed).fileName(), u"S_直方图.png"_qs);
+        QCOMPARE(QFileInfo(proposed).fileName(), u"S_直方图.png"_s);
 
         QTRY_VERIFY(QFile::exists(path(name)));
         const QByteArray bytes = fileBytes(path(name));
@@ -613,20 +615,20 @@ private slots:
             const QImage raster = rasterisePdf(path(name), QSize(640, 480));
             QVERIFY(countColour(raster, qRgb(HistogramGround.red, HistogramGround.green, HistogramGround.blue)) > 1000);
         }
-        QCOMPARE(entriesOf(m_dir->path()).filter(u".png"_qs, Qt::CaseInsensitive).size()
-                     + entriesOf(m_dir->path()).filter(u".svg"_qs).size()
-                     + entriesOf(m_dir->path()).filter(u".pdf"_qs).size(),
+        QCOMPARE(entriesOf(m_dir->path()).filter(u".png"_s, Qt::CaseInsensitive).size()
+                     + entriesOf(m_dir->path()).filter(u".svg"_s).size()
+                     + entriesOf(m_dir->path()).filter(u".pdf"_s).size(),
                  1);
     }
 
     void a_message_on_the_drawing_is_saved_as_text()
     {
         DrivenWindow window(m_dir->path());
-        window.name(u"GONE.DAT"_qs);
-        window.click(u"Command3"_qs);
-        const QString message = u"名为%1的文件没找到"_qs.arg(window.form.formState().fn);
-        QVERIFY(window.form.saveChart(path(u"message.svg"_qs)));
-        const QByteArray svg = fileBytes(path(u"message.svg"_qs));
+        window.name(u"GONE.DAT"_s);
+        window.click(u"Command3"_s);
+        const QString message = u"名为%1的文件没找到"_s.arg(window.form.formState().fn);
+        QVERIFY(window.form.saveChart(path(u"message.svg"_s)));
+        const QByteArray svg = fileBytes(path(u"message.svg"_s));
         QVERIFY(isWellFormedXml(svg));
         QVERIFY(svg.contains(">" + message.toHtmlEscaped().toUtf8() + "</text>"));
         // Where the window printed it, in the messages' ink: the rasterised text lies in the
@@ -639,7 +641,7 @@ private slots:
     void the_menu_belongs_to_the_drawing_and_its_shortcuts_leave_the_text_boxes_alone()
     {
         DrivenWindow window(m_dir->path());
-        auto *menu = window.form.findChild<QMenu *>(u"chartMenu"_qs);
+        auto *menu = window.form.findChild<QMenu *>(u"chartMenu"_s);
         QVERIFY(menu);
         // On a control the menu does not open.
         for (const char *name : {"Command3", "Label1", "File1"}) {
@@ -653,14 +655,14 @@ private slots:
         // Copy, paste and select-all stay with the text view.
         QClipboard *clipboard = QGuiApplication::clipboard();
         window.text2->setFocus();
-        QTest::keyClicks(window.text2, u"3,10,20,30"_qs);
+        QTest::keyClicks(window.text2, u"3,10,20,30"_s);
         QTest::keyClick(window.text2, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(window.text2, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(clipboard->text(), u"3,10,20,30"_qs);
+        QCOMPARE(clipboard->text(), u"3,10,20,30"_s);
         QVERIFY(!clipboard->mimeData()->hasImage());
         QTest::keyClick(window.text2, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(window.text2, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(window.shown(), u"3,10,20,303,10,20,30"_qs);
+        QCOMPARE(window.shown(), u"3,10,20,303,10,20,30"_s);
 
         // Ctrl+S from the text view asks where to save; cancelled, nothing is written.
         ModalAnswer<QFileDialog> cancel([](QFileDialog &dialog) { dialog.reject(); });
@@ -668,7 +670,7 @@ private slots:
         QTest::keyClick(window.text2, Qt::Key_S, Qt::ControlModifier);
         QTRY_COMPARE(cancel.seen, 1);
         QCOMPARE(entriesOf(m_dir->path()), before);
-        QCOMPARE(window.shown(), u"3,10,20,303,10,20,30"_qs);
+        QCOMPARE(window.shown(), u"3,10,20,303,10,20,30"_s);
     }
 
     void a_failed_save_keeps_the_old_file_and_says_why_data()
@@ -689,7 +691,7 @@ private slots:
         QFETCH(WriteFailure, failure);
         QFETCH(QString, name);
 
-        const QString directory = path(u"disk"_qs);
+        const QString directory = path(u"disk"_s);
         const std::unique_ptr<FailingWrite> write = stageFailingWrite(failure, directory, name, "an earlier picture");
         if (!write->skip.isEmpty())
             QSKIP(qPrintable(write->skip));
@@ -702,7 +704,7 @@ private slots:
             printsBefore.append(fingerprint(directory + u'/' + entry));
 
         DrivenWindow window(m_dir->path());
-        drawInWindow(window, u"A.DAT"_qs, u"Command3"_qs, QSize(605, 446));
+        drawInWindow(window, u"A.DAT"_s, u"Command3"_s, QSize(605, 446));
         QVERIFY(!window.form.saveChart(target));
 
         // The message, wrapped at the window's width when the name is long, line after line.
@@ -710,7 +712,7 @@ private slots:
         for (const DrawingRecord::Operation &operation : window.form.surface().record().operations())
             if (operation.kind == DrawingRecord::Kind::Text)
                 printed += operation.text;
-        QCOMPARE(printed, message.contains(u"%1"_qs) ? message.arg(target) : message);
+        QCOMPARE(printed, message.contains(u"%1"_s) ? message.arg(target) : message);
         QCOMPARE(entriesOf(directory), entriesBefore); // no temporary file left behind
         for (qsizetype i = 0; i < entriesBefore.size(); ++i)
             QCOMPARE(fingerprint(directory + u'/' + entriesBefore[i]), printsBefore[i]);
@@ -719,10 +721,10 @@ private slots:
     void copy_puts_the_drawing_on_the_clipboard()
     {
         DrivenWindow window(m_dir->path());
-        drawInWindow(window, u"S.DAT"_qs, u"Command6"_qs, QSize(700, 500));
-        QGuiApplication::clipboard()->setText(u"before"_qs);
+        drawInWindow(window, u"S.DAT"_s, u"Command6"_s, QSize(700, 500));
+        QGuiApplication::clipboard()->setText(u"before"_s);
 
-        auto *menu = window.form.findChild<QMenu *>(u"chartMenu"_qs);
+        auto *menu = window.form.findChild<QMenu *>(u"chartMenu"_s);
         rightClick(&window.form, QPoint(400, 100));
         QTRY_VERIFY(menu->isVisible());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[1]).center());
@@ -730,34 +732,34 @@ private slots:
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(data->hasImage());
         QVERIFY(rgb(qvariant_cast<QImage>(data->imageData())) == windowPicture(window.form));
-        QVERIFY(isWellFormedXml(data->data(u"image/svg+xml"_qs)));
+        QVERIFY(isWellFormedXml(data->data(u"image/svg+xml"_s)));
     }
 
     void printing_to_a_pdf_file_needs_no_dialog()
     {
         DrivenWindow window(m_dir->path());
-        drawInWindow(window, u"S.DAT"_qs, u"Command3"_qs, QSize(605, 446));
+        drawInWindow(window, u"S.DAT"_s, u"Command3"_s, QSize(605, 446));
         DialogAnswerer noDialog;
 
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path(u"printed.pdf"_qs));
+        printer.setOutputFileName(path(u"printed.pdf"_s));
         window.form.printChart(printer);
         QCOMPARE(noDialog.unexpected, 0);
 
-        QVERIFY(fileBytes(path(u"printed.pdf"_qs)).startsWith("%PDF-"));
+        QVERIFY(fileBytes(path(u"printed.pdf"_s)).startsWith("%PDF-"));
         // On the page, scaled to its width: the ground and the bars are there.
-        const QImage page = rasterisePdf(path(u"printed.pdf"_qs), QSize());
+        const QImage page = rasterisePdf(path(u"printed.pdf"_s), QSize());
         QVERIFY(countColour(page, qRgb(HistogramGround.red, HistogramGround.green, HistogramGround.blue)) > 10000);
         QVERIFY(countColour(page, qRgb(Bars.red, Bars.green, Bars.blue)) > 1000);
 
         // A PDF that cannot be made is a failed write, said as one.
         QPrinter nowhere;
         nowhere.setOutputFormat(QPrinter::PdfFormat);
-        nowhere.setOutputFileName(path(u"no/such/folder/x.pdf"_qs));
+        nowhere.setOutputFileName(path(u"no/such/folder/x.pdf"_s));
         window.form.printChart(nowhere);
         QCOMPARE(window.form.surface().record().operations().back().text,
-                 u"名为%1的文件无法写入"_qs.arg(path(u"no/such/folder/x.pdf"_qs)));
+                 u"名为%1的文件无法写入"_s.arg(path(u"no/such/folder/x.pdf"_s)));
     }
 
     void opening_a_file_sets_fn_and_the_chooser_data()
@@ -766,10 +768,10 @@ private slots:
         QTest::addColumn<QString>("fn");       // relative to the temporary directory
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("picked");
-        QTest::newRow("an existing file") << u"<dir>/A.DAT"_qs << u"A.DAT"_qs << u""_qs << u"A.DAT"_qs;
-        QTest::newRow("a relative path") << u"<rel>/sub/B.DAT"_qs << u"sub/B.DAT"_qs << u"sub"_qs << u"B.DAT"_qs;
-        QTest::newRow("a file to be made") << u"<dir>/NEW.DAT"_qs << u"NEW.DAT"_qs << u""_qs << QString();
-        QTest::newRow("a folder") << u"<dir>/sub"_qs << QString() << u"sub"_qs << QString();
+        QTest::newRow("an existing file") << u"<dir>/A.DAT"_s << u"A.DAT"_s << u""_s << u"A.DAT"_s;
+        QTest::newRow("a relative path") << u"<rel>/sub/B.DAT"_s << u"sub/B.DAT"_s << u"sub"_s << u"B.DAT"_s;
+        QTest::newRow("a file to be made") << u"<dir>/NEW.DAT"_s << u"NEW.DAT"_s << u""_s << QString();
+        QTest::newRow("a folder") << u"<dir>/sub"_s << QString() << u"sub"_s << QString();
     }
 
     void opening_a_file_sets_fn_and_the_chooser()
@@ -779,13 +781,13 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, picked);
 
-        QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_qs));
-        writeFile(path(u"sub/B.DAT"_qs), "1,5\r\n");
+        QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_s));
+        writeFile(path(u"sub/B.DAT"_s), "1,5\r\n");
         const QString cwd = QDir::currentPath();
         const auto restore = qScopeGuard([&cwd] { QDir::setCurrent(cwd); });
         QVERIFY(QDir::setCurrent(QFileInfo(m_dir->path()).absolutePath()));
-        argument.replace(u"<dir>"_qs, m_dir->path());
-        argument.replace(u"<rel>"_qs, QFileInfo(m_dir->path()).fileName());
+        argument.replace(u"<dir>"_s, m_dir->path());
+        argument.replace(u"<rel>"_s, QFileInfo(m_dir->path()).fileName());
 
         Form1 form;
         form.openDataFile(argument);
@@ -793,14 +795,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QString dir = QFileInfo(m_dir->path()).absoluteFilePath();
         QCOMPARE(form.formState().fn, fn.isEmpty() ? QString() : dir + u'/' + fn);
-        auto *dir1 = form.findChild<DirList *>(u"Dir1"_qs);
-        auto *file1 = form.findChild<FileList *>(u"File1"_qs);
+        auto *dir1 = form.findChild<DirList *>(u"Dir1"_s);
+        auto *file1 = form.findChild<FileList *>(u"File1"_s);
         const QString shown = folder.isEmpty() ? dir : dir + u'/' + folder;
         QCOMPARE(dir1->path(), shown);
         QCOMPARE(file1->path(), shown);
         QCOMPARE(file1->currentItem() ? file1->currentItem()->text() : QString(), picked);
         if (!fn.isEmpty())
-            QCOMPARE(form.findChild<QLineEdit *>(u"Text1"_qs)->text(), QFileInfo(fn).fileName());
+            QCOMPARE(form.findChild<QLineEdit *>(u"Text1"_s)->text(), QFileInfo(fn).fileName());
     }
 };
 

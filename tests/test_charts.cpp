@@ -27,6 +27,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace ChartStyle;
 
 using ChartAction = void (*)(FormState &, DrawingSurface &);
@@ -47,7 +49,7 @@ const QSizeF StartingOuterPixels(605, 446);
     do {                                                                                           \
         const double a_ = (actual), e_ = (expected);                                               \
         QVERIFY2(std::abs(a_ - e_) <= (tolerance),                                                 \
-                 qPrintable(QStringLiteral("%1 is %2, expected %3").arg(#actual).arg(a_, 0, 'g', 12) \
+                 qPrintable(QStringLiteral("%1 is %2, expected %3").arg(QLatin1StringView(#actual)).arg(a_, 0, 'g', 12) \
                                 .arg(e_, 0, 'g', 12)));                                            \
     } while (false)
 
@@ -82,7 +84,7 @@ struct ChartBench
         image.setFont(QApplication::font());
     }
 
-    QString writeFile(const QByteArray &bytes, const QString &name = u"CHART.DAT"_qs)
+    QString writeFile(const QByteArray &bytes, const QString &name = u"CHART.DAT"_s)
     {
         const QString path = dir.filePath(name);
         ::writeFile(path, bytes);
@@ -694,12 +696,12 @@ private slots:
         QTest::addColumn<QString>("message");  // "%1" stands for fn; empty: nothing printed
         QTest::addColumn<bool>("framed");      // histogram or curve: messages in the grid colour
 
-        const QString missing = u"名为%1的文件没找到"_qs;
-        const QString cannotOpen = u"名为%1的文件无法打开"_qs;
-        const QString malformed = u"名为%1的文件数据有误"_qs;
-        const QString tooFew = u"数据个数太少，无法作图"_qs;
-        const QString allEqual = u"数据全部相同，无法作图"_qs;
-        const QString tooMany = u"数据个数太多"_qs;
+        const QString missing = u"名为%1的文件没找到"_s;
+        const QString cannotOpen = u"名为%1的文件无法打开"_s;
+        const QString malformed = u"名为%1的文件数据有误"_s;
+        const QString tooFew = u"数据个数太少，无法作图"_s;
+        const QString allEqual = u"数据全部相同，无法作图"_s;
+        const QString tooMany = u"数据个数太多"_s;
 
         struct Chart
         {
@@ -716,23 +718,23 @@ private slots:
                            const QString &message, QSizeF outer = StartingOuterPixels) {
                 QTest::addRow("%s: %s", c.name, what) << c.draw << kind << bytes << outer << message << c.framed;
             };
-            row("no file chosen", u"no file"_qs, {}, u"请先指定文件名"_qs);
-            row("missing file", u"missing"_qs, {}, missing);
-            row("a directory", u"directory"_qs, {}, cannotOpen);
-            row("a pipe", u"fifo"_qs, {}, cannotOpen);
-            row("no permission", u"unreadable"_qs, "3,1,2,3\r\n", cannotOpen);
-            row("count not a number", u"bytes"_qs, "abc\r\n1\r\n", malformed);
-            row("value not a number", u"bytes"_qs, "3,1,x,2\r\n", malformed);
-            row("fewer values than the count", u"bytes"_qs, "3,1,2\r\n", malformed);
-            row("empty file", u"bytes"_qs, "", malformed);
-            row("count 801", u"bytes"_qs, "801,1,2,3\r\n", tooMany);
-            row("count 0", u"bytes"_qs, "0\r\n", tooFew);
-            row("count below 1", u"bytes"_qs, "0.5,7\r\n", tooFew);
-            row("negative count", u"bytes"_qs, "-3,1,2,3\r\n", tooFew);
+            row("no file chosen", u"no file"_s, {}, u"请先指定文件名"_s);
+            row("missing file", u"missing"_s, {}, missing);
+            row("a directory", u"directory"_s, {}, cannotOpen);
+            row("a pipe", u"fifo"_s, {}, cannotOpen);
+            row("no permission", u"unreadable"_s, "3,1,2,3\r\n", cannotOpen);
+            row("count not a number", u"bytes"_s, "abc\r\n1\r\n", malformed);
+            row("value not a number", u"bytes"_s, "3,1,x,2\r\n", malformed);
+            row("fewer values than the count", u"bytes"_s, "3,1,2\r\n", malformed);
+            row("empty file", u"bytes"_s, "", malformed);
+            row("count 801", u"bytes"_s, "801,1,2,3\r\n", tooMany);
+            row("count 0", u"bytes"_s, "0\r\n", tooFew);
+            row("count below 1", u"bytes"_s, "0.5,7\r\n", tooFew);
+            row("negative count", u"bytes"_s, "-3,1,2,3\r\n", tooFew);
         }
         auto add = [](const char *name, ChartAction draw, const QByteArray &bytes, const QString &message,
                       bool framed, QSizeF outer) {
-            QTest::newRow(name) << draw << u"bytes"_qs << bytes << outer << message << framed;
+            QTest::newRow(name) << draw << u"bytes"_s << bytes << outer << message << framed;
         };
         // Equal values still span the band down or up to 0; only zeros alone have no height.
         add("histogram: all values zero", drawHistogram, "3,0,0,0\r\n", allEqual, true, start);
@@ -740,13 +742,13 @@ private slots:
         add("curve: all values zero", drawCurve, "4,0,0,-0,0\r\n", allEqual, true, start);
         add("curve: one value", drawCurve, "1,7\r\n", tooFew, true, start);
         add("curve: count 1.9 reads one value", drawCurve, "1.9,7,8\r\n", tooFew, true, start);
-        add("pie: all zero", drawPie, "3,0,0,0\r\n", u"数据之和为零，无法作饼图"_qs, false, start);
+        add("pie: all zero", drawPie, "3,0,0,0\r\n", u"数据之和为零，无法作饼图"_s, false, start);
         // cx = 172.5 and cy = 151.25: both are within 200 of the box's edge.
-        add("pie: window too low", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_qs, false, QSizeF(605, 46));
+        add("pie: window too low", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_s, false, QSizeF(605, 46));
         // cx - 200 = 0.5 rounds to the even 0: no radius at all.
-        add("pie: radius rounds to 0", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_qs, false,
+        add("pie: radius rounds to 0", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_s, false,
             QSizeF(605, 802 / 15.0));
-        add("pie: window too narrow", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_qs, false,
+        add("pie: window too narrow", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_s, false,
             QSizeF(330, 446));
     }
     void chart_that_cannot_be_drawn_says_why()
@@ -760,7 +762,7 @@ private slots:
 
         ChartBench bench;
         bench.outerPixels = outer;
-        QString path = bench.dir.filePath(u"CHART.DAT"_qs);
+        QString path = bench.dir.filePath(u"CHART.DAT"_s);
         if (kind == u"bytes")
             bench.writeFile(bytes);
         else if (kind == u"directory")

@@ -28,6 +28,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(ReadStatus)
 Q_DECLARE_METATYPE(std::function<QByteArray()>)
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -61,16 +63,16 @@ QString builtLocaleDirectory()
     static QTemporaryDir directory;
     static bool built = false;
     if (!built && directory.isValid()) {
-        const QString localedef = QStandardPaths::findExecutable(u"localedef"_qs);
+        const QString localedef = QStandardPaths::findExecutable(u"localedef"_s);
         if (localedef.isEmpty())
             return {};
         QProcess process;
-        process.start(localedef, {u"-i"_qs, u"de_DE"_qs, u"-f"_qs, u"UTF-8"_qs,
-                                  directory.filePath(u"de_DE.UTF-8"_qs)});
+        process.start(localedef, {u"-i"_s, u"de_DE"_s, u"-f"_s, u"UTF-8"_s,
+                                  directory.filePath(u"de_DE.UTF-8"_s)});
         // localedef warns about some locale sources and still writes a usable locale.
         if (!process.waitForFinished(60000))
             return {};
-        built = QFileInfo(directory.filePath(u"de_DE.UTF-8/LC_NUMERIC"_qs)).exists();
+        built = QFileInfo(directory.filePath(u"de_DE.UTF-8/LC_NUMERIC"_s)).exists();
     }
     return built ? directory.path() : QString();
 }
@@ -93,7 +95,7 @@ bool enterGermanLocale()
 // Bytes this process has read through read() and its kin so far, as the kernel counts them.
 qint64 bytesReadSoFar()
 {
-    QFile io(u"/proc/self/io"_qs);
+    QFile io(u"/proc/self/io"_s);
     if (!io.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : io.readAll().split('\n')) {
@@ -119,7 +121,7 @@ class TestDataFiles : public QObject
 private:
     QString writeFixture(const QByteArray &bytes)
     {
-        const QString path = m_dir.filePath(u"fixture%1.DAT"_qs.arg(++m_fixtures));
+        const QString path = m_dir.filePath(u"fixture%1.DAT"_s.arg(++m_fixtures));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             qFatal("cannot write the fixture %s", qPrintable(path));
@@ -281,21 +283,21 @@ private slots:
         const auto restore = qScopeGuard([&] { leaveGermanLocale(savedCLocale); });
         QVERIFY2(enterGermanLocale(), "no German locale, and localedef could not build one");
         QCOMPARE(std::localeconv()->decimal_point, "," );
-        QCOMPARE(QLocale().decimalPoint(), u","_qs);
+        QCOMPARE(QLocale().decimalPoint(), u","_s);
         checkReading();
     }
 
     void files_that_are_not_data_files()
     {
-        QCOMPARE(readDataFile(m_dir.filePath(u"no such file.DAT"_qs)).status, ReadStatus::Missing);
+        QCOMPARE(readDataFile(m_dir.filePath(u"no such file.DAT"_s)).status, ReadStatus::Missing);
         QCOMPARE(readDataFile(m_dir.path()).status, ReadStatus::NotAFile);
 
-        const QString dangling = m_dir.filePath(u"dangling.DAT"_qs);
-        QVERIFY(QFile::link(m_dir.filePath(u"gone.DAT"_qs), dangling));
+        const QString dangling = m_dir.filePath(u"dangling.DAT"_s);
+        QVERIFY(QFile::link(m_dir.filePath(u"gone.DAT"_s), dangling));
         QCOMPARE(readDataFile(dangling).status, ReadStatus::Missing);
 
         // A pipe nobody writes to would block the window for good if it were opened.
-        const QString pipe = m_dir.filePath(u"pipe.DAT"_qs);
+        const QString pipe = m_dir.filePath(u"pipe.DAT"_s);
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         const DataFileContent fromPipe = readDataFile(pipe);
         QCOMPARE(fromPipe.status, ReadStatus::NotAFile);
@@ -309,8 +311,8 @@ private slots:
     void a_pipe_swapped_in_after_every_check_never_blocks_a_read()
     {
         QTemporaryDir dir;
-        const QByteArray pipe = QFile::encodeName(dir.filePath(u"pipe"_qs));
-        const QString target = dir.filePath(u"SWAP.DAT"_qs);
+        const QByteArray pipe = QFile::encodeName(dir.filePath(u"pipe"_s));
+        const QString target = dir.filePath(u"SWAP.DAT"_s);
         const QByteArray at = QFile::encodeName(target);
         QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
         {
@@ -364,7 +366,7 @@ private slots:
             else if (content.status != ReadStatus::Ok || content.values != std::vector<float>{1, 2, 3})
                 unexpected.append(content.status);
         }
-        QVERIFY2(hung == 0, qPrintable(u"a read waited for a writer after %1 reads"_qs.arg(reads)));
+        QVERIFY2(hung == 0, qPrintable(u"a read waited for a writer after %1 reads"_s.arg(reads)));
         QVERIFY2(unexpected.isEmpty(), "a read saw neither the whole file nor a refused pipe");
         QVERIFY2(pipesRefused > 0 && pipesRefused < reads, "the swapping did not reach the reader");
     }
@@ -413,7 +415,7 @@ private slots:
         QCOMPARE(content.status, status);
         QCOMPARE(int(content.values.size()), values);
         // 801 fields of at most a kilobyte, read in 64 KiB pieces, and the count of /proc itself.
-        QVERIFY2(read < 1024 * 1024, qPrintable(u"read %1 bytes"_qs.arg(read)));
+        QVERIFY2(read < 1024 * 1024, qPrintable(u"read %1 bytes"_s.arg(read)));
     }
 
     // Names of up to 255 bytes, the most a Linux file system takes: the temporary file beside
@@ -421,10 +423,10 @@ private slots:
     void a_file_with_the_longest_name_can_be_written_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("249 bytes") << QString(245, u'L') + u".DAT"_qs;
-        QTest::newRow("255 bytes") << QString(251, u'L') + u".DAT"_qs;
+        QTest::newRow("249 bytes") << QString(245, u'L') + u".DAT"_s;
+        QTest::newRow("255 bytes") << QString(251, u'L') + u".DAT"_s;
         // 83 characters of three bytes each, then .DAT: 253 bytes.
-        QTest::newRow("83 Chinese characters") << QString(83, QChar(0x6570)) + u".DAT"_qs;
+        QTest::newRow("83 Chinese characters") << QString(83, QChar(0x6570)) + u".DAT"_s;
     }
 
     void a_file_with_the_longest_name_can_be_written()
@@ -499,29 +501,29 @@ private slots:
         QTest::addColumn<MakeText>("make");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("whole count") << MakeText([] { return countText(50); }) << u"50"_qs;
-        QTest::newRow("fractional count") << MakeText([] { return countText(12.5); }) << u"12.5"_qs;
-        QTest::newRow("count below 1 keeps its 0") << MakeText([] { return countText(0.5); }) << u"0.5"_qs;
-        QTest::newRow("negative fractional count") << MakeText([] { return countText(-0.25); }) << u"-0.25"_qs;
-        QTest::newRow("count 0") << MakeText([] { return countText(0); }) << u"0"_qs;
-        QTest::newRow("negative zero count has no minus") << MakeText([] { return countText(-0.0); }) << u"0"_qs;
-        QTest::newRow("count 0.1 is shortest for a double") << MakeText([] { return countText(0.1); }) << u"0.1"_qs;
+        QTest::newRow("whole count") << MakeText([] { return countText(50); }) << u"50"_s;
+        QTest::newRow("fractional count") << MakeText([] { return countText(12.5); }) << u"12.5"_s;
+        QTest::newRow("count below 1 keeps its 0") << MakeText([] { return countText(0.5); }) << u"0.5"_s;
+        QTest::newRow("negative fractional count") << MakeText([] { return countText(-0.25); }) << u"-0.25"_s;
+        QTest::newRow("count 0") << MakeText([] { return countText(0); }) << u"0"_s;
+        QTest::newRow("negative zero count has no minus") << MakeText([] { return countText(-0.0); }) << u"0"_s;
+        QTest::newRow("count 0.1 is shortest for a double") << MakeText([] { return countText(0.1); }) << u"0.1"_s;
         QTest::newRow("large count has no exponent")
-            << MakeText([] { return countText(1e20); }) << u"100000000000000000000"_qs;
-        QTest::newRow("negative whole value") << MakeText([] { return valueText(-1234); }) << u"-1234"_qs;
-        QTest::newRow("whole value") << MakeText([] { return valueText(1999); }) << u"1999"_qs;
-        QTest::newRow("0.1f is shortest for a float") << MakeText([] { return valueText(0.1f); }) << u"0.1"_qs;
-        QTest::newRow("fractional value") << MakeText([] { return valueText(-2.25f); }) << u"-2.25"_qs;
-        QTest::newRow("tiny value has no exponent") << MakeText([] { return valueText(1e-7f); }) << u"0.0000001"_qs;
-        QTest::newRow("negative zero value has no minus") << MakeText([] { return valueText(-0.0f); }) << u"0"_qs;
+            << MakeText([] { return countText(1e20); }) << u"100000000000000000000"_s;
+        QTest::newRow("negative whole value") << MakeText([] { return valueText(-1234); }) << u"-1234"_s;
+        QTest::newRow("whole value") << MakeText([] { return valueText(1999); }) << u"1999"_s;
+        QTest::newRow("0.1f is shortest for a float") << MakeText([] { return valueText(0.1f); }) << u"0.1"_s;
+        QTest::newRow("fractional value") << MakeText([] { return valueText(-2.25f); }) << u"-2.25"_s;
+        QTest::newRow("tiny value has no exponent") << MakeText([] { return valueText(1e-7f); }) << u"0.0000001"_s;
+        QTest::newRow("negative zero value has no minus") << MakeText([] { return valueText(-0.0f); }) << u"0"_s;
         QTest::newRow("generator file")
             << MakeText([] { return QString::fromLatin1(generatorFileBytes(3, {-1234, 567, 1999})); })
-            << u"3\r\n-1234\r\n567\r\n1999\r\n"_qs;
+            << u"3\r\n-1234\r\n567\r\n1999\r\n"_s;
         QTest::newRow("generator file with a fractional count")
             << MakeText([] { return QString::fromLatin1(generatorFileBytes(12.5, {1, -2})); })
-            << u"12.5\r\n1\r\n-2\r\n"_qs;
+            << u"12.5\r\n1\r\n-2\r\n"_s;
         QTest::newRow("generator file with a count below 1")
-            << MakeText([] { return QString::fromLatin1(generatorFileBytes(0.5, {})); }) << u"0.5\r\n"_qs;
+            << MakeText([] { return QString::fromLatin1(generatorFileBytes(0.5, {})); }) << u"0.5\r\n"_s;
     }
 
     void number_text()
@@ -572,24 +574,24 @@ private slots:
         QTest::addColumn<std::optional<double>>("number");
 
         using Number = std::optional<double>;
-        QTest::newRow("whole") << u"50"_qs << Number(50);
-        QTest::newRow("spaces before, text after") << u"  12.5xyz"_qs << Number(12.5);
-        QTest::newRow("tab before") << u"\t7"_qs << Number(7);
-        QTest::newRow("text") << u"abc"_qs << Number();
+        QTest::newRow("whole") << u"50"_s << Number(50);
+        QTest::newRow("spaces before, text after") << u"  12.5xyz"_s << Number(12.5);
+        QTest::newRow("tab before") << u"\t7"_s << Number(7);
+        QTest::newRow("text") << u"abc"_s << Number();
         QTest::newRow("empty") << QString() << Number();
-        QTest::newRow("blanks only") << u"   "_qs << Number();
-        QTest::newRow("exponent") << u"1e3"_qs << Number(1000);
-        QTest::newRow("exponent without digits stops before it") << u"8e"_qs << Number(8);
-        QTest::newRow("negative") << u"-3"_qs << Number(-3);
-        QTest::newRow("sign alone") << u"-"_qs << Number();
-        QTest::newRow("point first") << u".5"_qs << Number(0.5);
-        QTest::newRow("comma ends the number") << u"12,5"_qs << Number(12);
-        QTest::newRow("second number ignored") << u"80 0"_qs << Number(80);
+        QTest::newRow("blanks only") << u"   "_s << Number();
+        QTest::newRow("exponent") << u"1e3"_s << Number(1000);
+        QTest::newRow("exponent without digits stops before it") << u"8e"_s << Number(8);
+        QTest::newRow("negative") << u"-3"_s << Number(-3);
+        QTest::newRow("sign alone") << u"-"_s << Number();
+        QTest::newRow("point first") << u".5"_s << Number(0.5);
+        QTest::newRow("comma ends the number") << u"12,5"_s << Number(12);
+        QTest::newRow("second number ignored") << u"80 0"_s << Number(80);
         // What a Chinese input method types: full-width digits, sign and point, and its space.
-        QTest::newRow("full-width digits") << u"５０"_qs << Number(50);
-        QTest::newRow("full-width sign and point") << u"－１２．５"_qs << Number(-12.5);
-        QTest::newRow("ideographic spaces around") << u"\u3000８００\u3000"_qs << Number(800);
-        QTest::newRow("full-width text") << u"ａｂｃ"_qs << Number();
+        QTest::newRow("full-width digits") << u"５０"_s << Number(50);
+        QTest::newRow("full-width sign and point") << u"－１２．５"_s << Number(-12.5);
+        QTest::newRow("ideographic spaces around") << u"\u3000８００\u3000"_s << Number(800);
+        QTest::newRow("full-width text") << u"ａｂｃ"_s << Number();
     }
 
     void leading_number_of_the_count_answer()
@@ -614,7 +616,7 @@ private slots:
 
     void atomic_write_replaces_the_file_whole()
     {
-        const QString path = m_dir.filePath(u"written.DAT"_qs);
+        const QString path = m_dir.filePath(u"written.DAT"_s);
         QCOMPARE(writeFileAtomically(path, "old contents that are longer\r\n"), WriteStatus::Ok);
         QCOMPARE(writeFileAtomically(path, "3,1,2,3\r\n"), WriteStatus::Ok);
         QFile file(path);
@@ -627,8 +629,8 @@ private slots:
         const QString blocker = writeFixture("a file, not a directory\r\n");
         const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
 
-        QCOMPARE(writeFileAtomically(blocker + u"/G.DAT"_qs, "3,1,2,3\r\n"), WriteStatus::Failed);
-        QCOMPARE(writeFileAtomically(m_dir.filePath(u"no such dir/G.DAT"_qs), "1\r\n"), WriteStatus::Failed);
+        QCOMPARE(writeFileAtomically(blocker + u"/G.DAT"_s, "3,1,2,3\r\n"), WriteStatus::Failed);
+        QCOMPARE(writeFileAtomically(m_dir.filePath(u"no such dir/G.DAT"_s), "1\r\n"), WriteStatus::Failed);
 
         QFile blockerFile(blocker);
         QVERIFY(blockerFile.open(QIODevice::ReadOnly));

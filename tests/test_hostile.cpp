@@ -9,6 +9,8 @@
 #include "DrivenWindow.h"
 #include "WindowFixture.h"
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(WriteFailure)
 
 #include <QDir>
@@ -34,12 +36,12 @@ namespace {
 enum class Shape { File, Directory, Pipe, SymlinkLoop, DanglingSymlink };
 
 // How an action ends: drawn, or one of these messages (%1 is fn).
-const QString Drawn = u"<drawn>"_qs;
+const QString Drawn = u"<drawn>"_s;
 const QString Quiet;
-const QString NotFound = u"名为%1的文件没找到"_qs;
-const QString CannotOpen = u"名为%1的文件无法打开"_qs;
-const QString Malformed = u"名为%1的文件数据有误"_qs;
-const QString TooFew = u"数据个数太少，无法作图"_qs;
+const QString NotFound = u"名为%1的文件没找到"_s;
+const QString CannotOpen = u"名为%1的文件无法打开"_s;
+const QString Malformed = u"名为%1的文件数据有误"_s;
+const QString TooFew = u"数据个数太少，无法作图"_s;
 
 QByteArray randomBytes(qsizetype size, unsigned seed)
 {
@@ -76,7 +78,7 @@ struct ValuesFile
 
 ValuesFile eightHundredValues()
 {
-    ValuesFile file{"800\r\n", u"800"_qs};
+    ValuesFile file{"800\r\n", u"800"_s};
     for (int i = 1; i <= 800; ++i) {
         const int value = (i * 37) % 4000 - 2000;
         file.bytes += QByteArray::number(value) + "\r\n";
@@ -131,19 +133,19 @@ private slots:
         };
 
         malformed("empty file", QByteArray(""), QString());
-        tooFew("only spaces: one empty field, a count of 0", QByteArray("   \t  "), u"0"_qs);
+        tooFew("only spaces: one empty field, a count of 0", QByteArray("   \t  "), u"0"_s);
         malformed("a word", QByteArray("hello\r\n"), QString());
         malformed("nan as the count", QByteArray("nan\r\n1\r\n2\r\n"), QString());
-        malformed("inf among the values", QByteArray("3\r\n1\r\ninf\r\n2\r\n"), u"3,1"_qs);
+        malformed("inf among the values", QByteArray("3\r\n1\r\ninf\r\n2\r\n"), u"3,1"_s);
         malformed("a count of 1e999", QByteArray("1e999\r\n1\r\n2\r\n"), QString());
-        tooFew("a negative count", QByteArray("-5,1,2,3\r\n"), u"-5"_qs);
-        tooFew("a count of -0", QByteArray("-0\r\n1\r\n2\r\n"), u"0"_qs);
-        drawn("empty fields read as 0", QByteArray("3,,5,\r\n"), u"3,0,5,0"_qs);
-        malformed("a word among the values", QByteArray("3,10,abc,30\r\n"), u"3,10"_qs);
-        malformed("a short file", QByteArray("5\r\n1\r\n2\r\n"), u"5,1,2"_qs);
+        tooFew("a negative count", QByteArray("-5,1,2,3\r\n"), u"-5"_s);
+        tooFew("a count of -0", QByteArray("-0\r\n1\r\n2\r\n"), u"0"_s);
+        drawn("empty fields read as 0", QByteArray("3,,5,\r\n"), u"3,0,5,0"_s);
+        malformed("a word among the values", QByteArray("3,10,abc,30\r\n"), u"3,10"_s);
+        malformed("a short file", QByteArray("5\r\n1\r\n2\r\n"), u"5,1,2"_s);
         malformed("a 5 MB line of digits as the count", QByteArray(5 << 20, '7'), QString());
         malformed("a 5 MB line of digits as a value", "2\r\n7\r\n" + QByteArray(5 << 20, '9') + "\r\n",
-                  u"2,7"_qs);
+                  u"2,7"_s);
         const ValuesFile values = eightHundredValues();
         drawn("800 values, then 20 MB of garbage", values.bytes + randomBytes(20 << 20, 7), values.shown);
         malformed("random binary", "\x89PNG\r\n\x1a\n" + randomBytes(64 << 10, 11), QString());
@@ -152,17 +154,17 @@ private slots:
                   QString());
         // Which of the 39-digit texts of the float nearest 3e38 is shown is open; it must be plain
         // decimal and read back to that float.
-        drawn("huge values", QByteArray("3,3e38,-3e38,1\r\n"), u"~3,3e38,-3e38,1"_qs);
-        malformed("a value beyond single precision", QByteArray("2,1e39,5\r\n"), u"2"_qs);
-        file("a count beyond 800", QByteArray("1e300\r\n1\r\n")) << QString() << u"数据个数太多"_qs
-                                                                << u"数据个数太多"_qs << u"数据个数太多"_qs
-                                                                << u"数据个数太多"_qs;
+        drawn("huge values", QByteArray("3,3e38,-3e38,1\r\n"), u"~3,3e38,-3e38,1"_s);
+        malformed("a value beyond single precision", QByteArray("2,1e39,5\r\n"), u"2"_s);
+        file("a count beyond 800", QByteArray("1e300\r\n1\r\n")) << QString() << u"数据个数太多"_s
+                                                                << u"数据个数太多"_s << u"数据个数太多"_s
+                                                                << u"数据个数太多"_s;
         drawn("denormal values", QByteArray("3,1e-45,-1e-45,0\r\n"),
-              u"3,0.%1,-0.%1,0"_qs.arg(QString(44, u'0') + u'1'));
+              u"3,0.%1,-0.%1,0"_s.arg(QString(44, u'0') + u'1'));
         tooFew("a denormal count", QByteArray("4.9e-324\r\n1\r\n"),
-               u"0.%1"_qs.arg(QString(323, u'0') + u'5'));
+               u"0.%1"_s.arg(QString(323, u'0') + u'5'));
         malformed("quotes around the fields", QByteArray("\"3\",\"1\",\"2\",\"3\"\r\n"), QString());
-        malformed("NUL bytes in a value", QByteArray("3\r\n1\r\n\0\0\r\n3\r\n", 13), u"3,1"_qs);
+        malformed("NUL bytes in a value", QByteArray("3\r\n1\r\n\0\0\r\n3\r\n", 13), u"3,1"_s);
         malformed("NUL bytes only", QByteArray(64, '\0'), QString());
 
         const auto special = [](const char *name, Shape shape, const QString &read, const QString &charts) {
@@ -184,7 +186,7 @@ private slots:
         QFETCH(QString, curve);
         QFETCH(QString, pie);
 
-        const QString target = path(u"H.DAT"_qs);
+        const QString target = path(u"H.DAT"_s);
         std::optional<PipeWatchdog> watchdog;
         switch (shape) {
         case Shape::File:
@@ -192,18 +194,18 @@ private slots:
             break;
         case Shape::Directory:
             QVERIFY(QDir().mkdir(target));
-            writeFile(target + u"/inside.DAT"_qs, "1,5\r\n");
+            writeFile(target + u"/inside.DAT"_s, "1,5\r\n");
             break;
         case Shape::Pipe:
             QVERIFY2(::mkfifo(QFile::encodeName(target).constData(), 0644) == 0, strerror(errno));
             watchdog.emplace(target);
             break;
         case Shape::SymlinkLoop:
-            QVERIFY(QFile::link(path(u"LOOP2.DAT"_qs), target));
-            QVERIFY(QFile::link(target, path(u"LOOP2.DAT"_qs)));
+            QVERIFY(QFile::link(path(u"LOOP2.DAT"_s), target));
+            QVERIFY(QFile::link(target, path(u"LOOP2.DAT"_s)));
             break;
         case Shape::DanglingSymlink:
-            QVERIFY(QFile::link(path(u"GONE.DAT"_qs), target));
+            QVERIFY(QFile::link(path(u"GONE.DAT"_s), target));
             break;
         }
         const QStringList entriesBefore = entriesOf(m_dir->path());
@@ -212,15 +214,15 @@ private slots:
             printsBefore.append(fingerprint(path(entry)));
 
         DrivenWindow window(m_dir->path());
-        window.name(u"H.DAT"_qs);
+        window.name(u"H.DAT"_s);
         const QString fn = window.form.formState().fn;
         QCOMPARE(fn, target);
-        const auto message = [&fn](const QString &text) { return text.contains(u"%1"_qs) ? text.arg(fn) : text; };
+        const auto message = [&fn](const QString &text) { return text.contains(u"%1"_s) ? text.arg(fn) : text; };
 
         // Read into the text view: what was there before goes, the message (if any) is printed
         // at the top left of the fresh window.
-        window.text2->setPlainText(u"before"_qs);
-        window.click(u"Command2"_qs);
+        window.text2->setPlainText(u"before"_s);
+        window.click(u"Command2"_s);
         if (shown.startsWith(u'~'))
             QVERIFY2(showsTheSameFloats(window.shown(), shown.sliced(1)), qPrintable(window.shown()));
         else
@@ -233,16 +235,16 @@ private slots:
             QString button;
             QString expected;
             Rgb dataColour; // of the bars, the curve, the pie's circle
-        } charts[] = {{u"Command3"_qs, histogram, {255, 255, 200}},
-                      {u"Command5"_qs, curve, {200, 255, 255}},
-                      {u"Command6"_qs, pie, {255, 255, 128}}};
+        } charts[] = {{u"Command3"_s, histogram, {255, 255, 200}},
+                      {u"Command5"_s, curve, {200, 255, 255}},
+                      {u"Command6"_s, pie, {255, 255, 128}}};
         for (const auto &chart : charts) {
             window.click(chart.button);
             if (chart.expected == Drawn) {
                 QVERIFY2(window.surfaceShows(chart.dataColour), qPrintable(chart.button));
             } else {
                 QVERIFY2(window.form.surface().image() == window.printed({message(chart.expected)}),
-                         qPrintable(chart.button + u" should print "_qs + message(chart.expected)));
+                         qPrintable(chart.button + u" should print "_s + message(chart.expected)));
             }
         }
 
@@ -266,11 +268,11 @@ private slots:
         for (const WriteFailure failure :
              {WriteFailure::ReadOnlyDirectory, WriteFailure::TargetIsDirectory, WriteFailure::TargetIsPipe,
               WriteFailure::TargetIsSymlinkLoop, WriteFailure::NameTooLong}) {
-            for (const QString &action : {u"Command1"_qs, u"Command8"_qs, u"Enter"_qs})
+            for (const QString &action : {u"Command1"_s, u"Command8"_s, u"Enter"_s})
                 QTest::addRow("%s, %s", describe(failure), qPrintable(action)) << action << failure;
         }
-        QTest::newRow("full disk, Command1") << u"Command1"_qs << WriteFailure::FullDisk;
-        QTest::newRow("full disk, Command1 on a new file") << u"Command1"_qs << WriteFailure::FullDiskNewFile;
+        QTest::newRow("full disk, Command1") << u"Command1"_s << WriteFailure::FullDisk;
+        QTest::newRow("full disk, Command1 on a new file") << u"Command1"_s << WriteFailure::FullDiskNewFile;
     }
 
     void a_failed_write_keeps_the_old_file_and_the_text()
@@ -278,9 +280,9 @@ private slots:
         QFETCH(QString, action);
         QFETCH(WriteFailure, failure);
 
-        const QString directory = path(u"disk"_qs);
+        const QString directory = path(u"disk"_s);
         const std::unique_ptr<FailingWrite> write =
-            stageFailingWrite(failure, directory, u"G.DAT"_qs, "3\r\n10\r\n20\r\n30\r\n");
+            stageFailingWrite(failure, directory, u"G.DAT"_s, "3\r\n10\r\n20\r\n30\r\n");
         if (!write->skip.isEmpty())
             QSKIP(qPrintable(write->skip));
         QVERIFY2(write->problem.isEmpty(), qPrintable(write->problem));
@@ -294,11 +296,11 @@ private slots:
         DrivenWindow window(m_dir->path());
         window.name(name);
         const QString fn = window.form.formState().fn;
-        const QString typed = u"5,1,2,3,4,5"_qs;
+        const QString typed = u"5,1,2,3,4,5"_s;
         QTest::keyClicks(window.text2, typed);
         QCOMPARE(window.shown(), typed);
 
-        DialogAnswerer answerer({u"800"_qs});
+        DialogAnswerer answerer({u"800"_s});
         if (action == u"Enter")
             window.enter();
         else
@@ -308,7 +310,7 @@ private slots:
         QCOMPARE(answerer.unexpected, 0);
 
         QCOMPARE(window.shown(), typed);
-        QCOMPARE(window.form.surface().image(), window.printed({message.contains(u"%1"_qs) ? message.arg(fn) : message}));
+        QCOMPARE(window.form.surface().image(), window.printed({message.contains(u"%1"_s) ? message.arg(fn) : message}));
         QCOMPARE(entriesOf(directory), entriesBefore); // no temporary file left behind
         for (qsizetype i = 0; i < entriesBefore.size(); ++i)
             QCOMPARE(fingerprint(directory + u'/' + entriesBefore[i]), printsBefore[i]);

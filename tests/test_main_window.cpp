@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 template <typename T = QWidget>
@@ -36,7 +38,7 @@ T *control(Form1 &form, const char *name)
 void clickFile(FileList *list, const QString &name)
 {
     const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
-    QVERIFY2(!items.isEmpty(), qPrintable(u"file list lacks "_qs + name));
+    QVERIFY2(!items.isEmpty(), qPrintable(u"file list lacks "_s + name));
     list->scrollToItem(items.first());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(items.first()).center());
@@ -53,7 +55,7 @@ void openDirectory(DirList *list, const QString &path)
             return;
         }
     }
-    QFAIL(qPrintable(u"directory list lacks "_qs + path));
+    QFAIL(qPrintable(u"directory list lacks "_s + path));
 }
 
 // What kind of control each one is; it decides how its text is read.
@@ -73,25 +75,25 @@ struct ControlRow
 QList<ControlRow> controlTable()
 {
     return {
-        {"Label2", Kind::Label, u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_qs,
+        {"Label2", Kind::Label, u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_s,
          {240, 120, 8775, 255}, {}, 12},
-        {"Label1", Kind::Label, u"指定文件名："_qs, {0, 4200, 1095, 255}, {}, 4},
-        {"Text1", Kind::LineEdit, {}, {1080, 4200, 1815, 270}, u"一定要从文件列表中选定或起一个新的.DAT名字"_qs, 3},
-        {"Command4", Kind::Button, u"退出"_qs, {3000, 4200, 495, 255}, {}, 8},
-        {"Command1", Kind::Button, u"生成数据文件"_qs, {3600, 4200, 735, 495}, {}, 5},
-        {"Command2", Kind::Button, u"读取数据文件"_qs, {4560, 4200, 735, 495}, {}, 6},
-        {"Text2", Kind::TextBox, {}, {5400, 4200, 2655, 2295}, u"双击这里或窗体将清除文本内容"_qs, 9},
-        {"Command8", Kind::Button, u"修改所显示的文本再写  回"_qs, {8160, 4200, 735, 975}, u"请先改动右边框中的文件内容"_qs, 16},
-        {"Label3", Kind::Label, u"扩展名："_qs, {0, 4560, 735, 255}, {}, 15},
-        {"Combo1", Kind::Combo, u"*.*"_qs, {720, 4560, 1215, 300}, u"下拉选择改变扩展名"_qs, 14},
+        {"Label1", Kind::Label, u"指定文件名："_s, {0, 4200, 1095, 255}, {}, 4},
+        {"Text1", Kind::LineEdit, {}, {1080, 4200, 1815, 270}, u"一定要从文件列表中选定或起一个新的.DAT名字"_s, 3},
+        {"Command4", Kind::Button, u"退出"_s, {3000, 4200, 495, 255}, {}, 8},
+        {"Command1", Kind::Button, u"生成数据文件"_s, {3600, 4200, 735, 495}, {}, 5},
+        {"Command2", Kind::Button, u"读取数据文件"_s, {4560, 4200, 735, 495}, {}, 6},
+        {"Text2", Kind::TextBox, {}, {5400, 4200, 2655, 2295}, u"双击这里或窗体将清除文本内容"_s, 9},
+        {"Command8", Kind::Button, u"修改所显示的文本再写  回"_s, {8160, 4200, 735, 975}, u"请先改动右边框中的文件内容"_s, 16},
+        {"Label3", Kind::Label, u"扩展名："_s, {0, 4560, 735, 255}, {}, 15},
+        {"Combo1", Kind::Combo, u"*.*"_s, {720, 4560, 1215, 300}, u"下拉选择改变扩展名"_s, 14},
         {"File1", Kind::Files, {}, {2040, 4560, 1455, 1890}, {}, 2},
-        {"Command3", Kind::Button, u"数据文件作直方图"_qs, {3600, 4800, 1695, 495}, {}, 7},
+        {"Command3", Kind::Button, u"数据文件作直方图"_s, {3600, 4800, 1695, 495}, {}, 7},
         {"Drive1", Kind::Drives, {}, {0, 4920, 1935, 300}, {}, 1},
         {"Dir1", Kind::Directories, {}, {0, 5280, 1935, 1140}, {}, 0},
-        {"Command7", Kind::Button, u"读源程序"_qs, {8160, 5280, 735, 615}, {}, 13},
-        {"Command5", Kind::Button, u"数据文件作曲线图"_qs, {3600, 5400, 1695, 495}, {}, 10},
-        {"Command6", Kind::Button, u"数据文件作饼图"_qs, {3600, 6000, 1695, 495}, {}, 11},
-        {"Command9", Kind::Button, u"退出"_qs, {8160, 6000, 735, 495}, {}, 17},
+        {"Command7", Kind::Button, u"读源程序"_s, {8160, 5280, 735, 615}, {}, 13},
+        {"Command5", Kind::Button, u"数据文件作曲线图"_s, {3600, 5400, 1695, 495}, {}, 10},
+        {"Command6", Kind::Button, u"数据文件作饼图"_s, {3600, 6000, 1695, 495}, {}, 11},
+        {"Command9", Kind::Button, u"退出"_s, {8160, 6000, 735, 495}, {}, 17},
     };
 }
 
@@ -196,7 +198,7 @@ private slots:
     void the_window_has_its_caption_size_colours_and_combo_items()
     {
         Form1 form;
-        QCOMPARE(form.windowTitle(), u"Quorvane"_qs);
+        QCOMPARE(form.windowTitle(), u"Quorvane"_s);
         QCOMPARE(form.size(), QSize(9075 / 15, 6690 / 15));
         QCOMPARE(form.pos(), QPoint(210 / 15, 345 / 15));
         QCOMPARE(form.surface().foreColor(), (Rgb{18, 0, 0}));
@@ -205,12 +207,12 @@ private slots:
         QVERIFY(combo->isEditable());
         QCOMPARE(combo->currentIndex(), 1); // the list opens on the item the box shows
         QCOMPARE(combo->count(), 2);
-        QCOMPARE(combo->itemText(0), u"*.dat"_qs);
-        QCOMPARE(combo->itemText(1), u"*.*"_qs);
+        QCOMPARE(combo->itemText(0), u"*.dat"_s);
+        QCOMPARE(combo->itemText(1), u"*.*"_s);
         QCOMPARE(form.formState().fn, QString());
         QCOMPARE(control<DirList>(form, "Dir1")->path(), QDir::currentPath());
         QCOMPARE(control<FileList>(form, "File1")->path(), QDir::currentPath());
-        QCOMPARE(control<DriveList>(form, "Drive1")->itemText(0), u"/"_qs);
+        QCOMPARE(control<DriveList>(form, "Drive1")->itemText(0), u"/"_s);
     }
 
     void fn_has_exactly_one_separator_data()
@@ -218,11 +220,11 @@ private slots:
         QTest::addColumn<QString>("directory");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("fn");
-        QTest::newRow("root") << u"/"_qs << u"A.DAT"_qs << u"/A.DAT"_qs;
-        QTest::newRow("subdirectory") << u"/work"_qs << u"A.DAT"_qs << u"/work/A.DAT"_qs;
-        QTest::newRow("name kept as typed, spaces too") << u"/work"_qs << u" new .dat "_qs << u"/work/ new .dat "_qs;
-        QTest::newRow("empty name leaves the separator") << u"/work"_qs << QString() << u"/work/"_qs;
-        QTest::newRow("no directory, no path: never the root's") << QString() << u"A.DAT"_qs << QString();
+        QTest::newRow("root") << u"/"_s << u"A.DAT"_s << u"/A.DAT"_s;
+        QTest::newRow("subdirectory") << u"/work"_s << u"A.DAT"_s << u"/work/A.DAT"_s;
+        QTest::newRow("name kept as typed, spaces too") << u"/work"_s << u" new .dat "_s << u"/work/ new .dat "_s;
+        QTest::newRow("empty name leaves the separator") << u"/work"_s << QString() << u"/work/"_s;
+        QTest::newRow("no directory, no path: never the root's") << QString() << u"A.DAT"_s << QString();
     }
 
     void fn_has_exactly_one_separator()
@@ -236,9 +238,9 @@ private slots:
     void picking_and_typing_compose_fn_from_the_open_directory()
     {
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir(u"sub"_qs));
-        writeFile(dir.filePath(u"A.DAT"_qs));
-        const QString sub = dir.filePath(u"sub"_qs);
+        QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
+        writeFile(dir.filePath(u"A.DAT"_s));
+        const QString sub = dir.filePath(u"sub"_s);
 
         Form1 form;
         form.show();
@@ -249,21 +251,21 @@ private slots:
 
         dirList->setPath(dir.path());
         QCOMPARE(files->path(), dir.path());
-        clickFile(files, u"A.DAT"_qs);
-        QCOMPARE(text1->text(), u"A.DAT"_qs);
-        QCOMPARE(form.formState().fn, dir.filePath(u"A.DAT"_qs));
+        clickFile(files, u"A.DAT"_s);
+        QCOMPARE(text1->text(), u"A.DAT"_s);
+        QCOMPARE(form.formState().fn, dir.filePath(u"A.DAT"_s));
 
         // Opening another directory afterwards keeps the file already chosen.
         openDirectory(dirList, sub);
         QCOMPARE(dirList->path(), sub);
         QCOMPARE(files->path(), sub);
-        QCOMPARE(form.formState().fn, dir.filePath(u"A.DAT"_qs));
+        QCOMPARE(form.formState().fn, dir.filePath(u"A.DAT"_s));
 
         // Typing composes from the directory open now.
         text1->clear();
         QCOMPARE(form.formState().fn, sub + u'/');
-        QTest::keyClicks(text1, u"NEW.DAT"_qs);
-        QCOMPARE(form.formState().fn, sub + u"/NEW.DAT"_qs);
+        QTest::keyClicks(text1, u"NEW.DAT"_s);
+        QCOMPARE(form.formState().fn, sub + u"/NEW.DAT"_s);
 
         // A single click on an entry only highlights it.
         openDirectory(dirList, dir.path());
@@ -275,9 +277,9 @@ private slots:
     void a_file_of_the_same_name_in_another_directory_is_that_file()
     {
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir(u"sub"_qs));
-        writeFile(dir.filePath(u"G.DAT"_qs));
-        writeFile(dir.filePath(u"sub/G.DAT"_qs));
+        QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
+        writeFile(dir.filePath(u"G.DAT"_s));
+        writeFile(dir.filePath(u"sub/G.DAT"_s));
 
         Form1 form;
         form.show();
@@ -285,18 +287,18 @@ private slots:
         auto *dirList = control<DirList>(form, "Dir1");
         auto *files = control<FileList>(form, "File1");
         dirList->setPath(dir.path());
-        clickFile(files, u"G.DAT"_qs);
-        QCOMPARE(form.formState().fn, dir.filePath(u"G.DAT"_qs));
-        dirList->setPath(dir.filePath(u"sub"_qs));
-        clickFile(files, u"G.DAT"_qs);
-        QCOMPARE(form.formState().fn, dir.filePath(u"sub/G.DAT"_qs));
+        clickFile(files, u"G.DAT"_s);
+        QCOMPARE(form.formState().fn, dir.filePath(u"G.DAT"_s));
+        dirList->setPath(dir.filePath(u"sub"_s));
+        clickFile(files, u"G.DAT"_s);
+        QCOMPARE(form.formState().fn, dir.filePath(u"sub/G.DAT"_s));
     }
 
     void arrow_keys_in_the_file_list_pick_files_and_a_refresh_keeps_a_typed_name()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(u"A.DAT"_qs));
-        writeFile(dir.filePath(u"B.DAT"_qs));
+        writeFile(dir.filePath(u"A.DAT"_s));
+        writeFile(dir.filePath(u"B.DAT"_s));
 
         Form1 form;
         form.show();
@@ -304,15 +306,15 @@ private slots:
         control<DirList>(form, "Dir1")->setPath(dir.path());
         auto *files = control<FileList>(form, "File1");
         auto *text1 = control<QLineEdit>(form, "Text1");
-        clickFile(files, u"A.DAT"_qs);
+        clickFile(files, u"A.DAT"_s);
         QTest::keyClick(files, Qt::Key_Down);
-        QCOMPARE(text1->text(), u"B.DAT"_qs);
-        QCOMPARE(form.formState().fn, dir.filePath(u"B.DAT"_qs));
+        QCOMPARE(text1->text(), u"B.DAT"_s);
+        QCOMPARE(form.formState().fn, dir.filePath(u"B.DAT"_s));
 
-        text1->setText(u"NEW.DAT"_qs);
-        writeFile(dir.filePath(u"C.DAT"_qs));
+        text1->setText(u"NEW.DAT"_s);
+        writeFile(dir.filePath(u"C.DAT"_s));
         QTRY_COMPARE(files->count(), 3);
-        QCOMPARE(text1->text(), u"NEW.DAT"_qs);
+        QCOMPARE(text1->text(), u"NEW.DAT"_s);
     }
 
     void picking_the_drive_already_shown_keeps_the_open_directory()
@@ -332,21 +334,21 @@ private slots:
         QTemporaryDir dir;
         for (const char *name : {"A.DAT", "b.dat", "c.txt", "d"})
             writeFile(dir.filePath(QString::fromLatin1(name)));
-        QVERIFY(QDir(dir.path()).mkdir(u"folder.dat"_qs));
+        QVERIFY(QDir(dir.path()).mkdir(u"folder.dat"_s));
 
         Form1 form;
         control<DirList>(form, "Dir1")->setPath(dir.path());
         auto *files = control<FileList>(form, "File1");
-        QCOMPARE(files->fileNames(), (QStringList{u"A.DAT"_qs, u"b.dat"_qs, u"c.txt"_qs, u"d"_qs}));
+        QCOMPARE(files->fileNames(), (QStringList{u"A.DAT"_s, u"b.dat"_s, u"c.txt"_s, u"d"_s}));
 
         auto *combo = control<QComboBox>(form, "Combo1");
         combo->setCurrentIndex(0);
         emit combo->activated(0); // the user picks "*.dat" from the list
-        QCOMPARE(files->fileNames(), (QStringList{u"A.DAT"_qs, u"b.dat"_qs}));
+        QCOMPARE(files->fileNames(), (QStringList{u"A.DAT"_s, u"b.dat"_s}));
 
         // Typing a pattern changes nothing until an item is picked.
-        combo->setEditText(u"*.txt"_qs);
-        QCOMPARE(files->fileNames(), (QStringList{u"A.DAT"_qs, u"b.dat"_qs}));
+        combo->setEditText(u"*.txt"_s);
+        QCOMPARE(files->fileNames(), (QStringList{u"A.DAT"_s, u"b.dat"_s}));
         QCOMPARE(combo->count(), 2);
     }
 
@@ -357,9 +359,9 @@ private slots:
         control<DirList>(form, "Dir1")->setPath(dir.path());
         auto *files = control<FileList>(form, "File1");
         QVERIFY(files->fileNames().isEmpty());
-        writeFile(dir.filePath(u"G.DAT"_qs));
-        QTRY_COMPARE(files->fileNames(), QStringList{u"G.DAT"_qs});
-        QFile::remove(dir.filePath(u"G.DAT"_qs));
+        writeFile(dir.filePath(u"G.DAT"_s));
+        QTRY_COMPARE(files->fileNames(), QStringList{u"G.DAT"_s});
+        QFile::remove(dir.filePath(u"G.DAT"_s));
         QTRY_VERIFY(files->fileNames().isEmpty());
     }
 
@@ -379,9 +381,9 @@ private slots:
         const QString home = QDir::cleanPath(QDir::homePath());
         QCOMPARE(control<DirList>(form, "Dir1")->path(), home);
         QCOMPARE(control<FileList>(form, "File1")->path(), home);
-        QTest::keyClicks(control<QLineEdit>(form, "Text1"), u"A.DAT"_qs);
-        QCOMPARE(form.formState().fn, composeDataPath(home, u"A.DAT"_qs));
-        QVERIFY(form.formState().fn != u"/A.DAT"_qs || home == u"/"_qs);
+        QTest::keyClicks(control<QLineEdit>(form, "Text1"), u"A.DAT"_s);
+        QCOMPARE(form.formState().fn, composeDataPath(home, u"A.DAT"_s));
+        QVERIFY(form.formState().fn != u"/A.DAT"_s || home == u"/"_s);
     }
 
     // The open folder removed and made again with other files: opening its entry in Dir1
@@ -389,10 +391,10 @@ private slots:
     void opening_the_open_folder_again_lists_it_afresh()
     {
         QTemporaryDir dir;
-        const QString shown = dir.filePath(u"shown"_qs);
+        const QString shown = dir.filePath(u"shown"_s);
         QVERIFY(QDir().mkdir(shown));
-        QVERIFY(QDir().mkdir(shown + u"/old sub"_qs));
-        writeFile(shown + u"/OLD.DAT"_qs);
+        QVERIFY(QDir().mkdir(shown + u"/old sub"_s));
+        writeFile(shown + u"/OLD.DAT"_s);
 
         Form1 form;
         form.show();
@@ -400,16 +402,16 @@ private slots:
         auto *dirs = control<DirList>(form, "Dir1");
         auto *files = control<FileList>(form, "File1");
         dirs->setPath(shown);
-        QCOMPARE(files->fileNames(), QStringList{u"OLD.DAT"_qs});
+        QCOMPARE(files->fileNames(), QStringList{u"OLD.DAT"_s});
 
         QVERIFY(QDir(shown).removeRecursively());
         QVERIFY(QDir().mkdir(shown));
-        QVERIFY(QDir().mkdir(shown + u"/new sub"_qs));
-        writeFile(shown + u"/NEW.DAT"_qs);
+        QVERIFY(QDir().mkdir(shown + u"/new sub"_s));
+        writeFile(shown + u"/NEW.DAT"_s);
         openDirectory(dirs, shown);
-        QCOMPARE(files->fileNames(), QStringList{u"NEW.DAT"_qs});
-        QVERIFY(!dirs->findItems(u"new sub"_qs, Qt::MatchEndsWith).isEmpty());
-        QVERIFY(dirs->findItems(u"old sub"_qs, Qt::MatchEndsWith).isEmpty());
+        QCOMPARE(files->fileNames(), QStringList{u"NEW.DAT"_s});
+        QVERIFY(!dirs->findItems(u"new sub"_s, Qt::MatchEndsWith).isEmpty());
+        QVERIFY(dirs->findItems(u"old sub"_s, Qt::MatchEndsWith).isEmpty());
     }
 
     void picking_a_drive_opens_it_in_the_directory_list()
@@ -430,10 +432,10 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto *text2 = control<QPlainTextEdit>(form, "Text2");
-        text2->setPlainText(u"3,10,20,30"_qs);
+        text2->setPlainText(u"3,10,20,30"_s);
 
         form.surface().filledBox(1500, 1500, 3000, 3000, Rgb{255, 0, 0});
-        form.surface().printText(u"消息"_qs);
+        form.surface().printText(u"消息"_s);
         // On a label: not the bare window, nothing is cleared.
         QTest::mouseDClick(control(form, "Label2"), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(colorsAreClose(form.surface().colourAt(2250, 2250), QColor(255, 0, 0)));
@@ -441,7 +443,7 @@ private slots:
         QTest::mouseDClick(&form, Qt::LeftButton, {}, QPoint(300, 150));
         QCOMPARE(form.surface().colourAt(2250, 2250), QColor(Qt::white));
         QCOMPARE(form.surface().currentY(), 0.0);
-        QCOMPARE(text2->toPlainText(), u"3,10,20,30"_qs);
+        QCOMPARE(text2->toPlainText(), u"3,10,20,30"_s);
 
         form.surface().filledBox(1500, 1500, 3000, 3000, Rgb{255, 0, 0});
         QTest::mouseDClick(text2->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
@@ -452,8 +454,8 @@ private slots:
     void both_exit_buttons_close_the_window_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("Command4") << u"Command4"_qs;
-        QTest::newRow("Command9") << u"Command9"_qs;
+        QTest::newRow("Command4") << u"Command4"_s;
+        QTest::newRow("Command9") << u"Command9"_s;
     }
 
     void both_exit_buttons_close_the_window()
@@ -471,7 +473,7 @@ private slots:
     void the_description_steps_aside_for_a_message_printed_under_it()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(u"G.DAT"_qs), "4\r\n-2000\r\n1999\r\n5\r\n-7\r\n");
+        writeFile(dir.filePath(u"G.DAT"_s), "4\r\n-2000\r\n1999\r\n5\r\n-7\r\n");
 
         Form1 form;
         form.show();
@@ -481,12 +483,12 @@ private slots:
         auto *label2 = control(form, "Label2");
 
         // A chart stays below the label.
-        text1->setText(u"G.DAT"_qs);
+        text1->setText(u"G.DAT"_s);
         QTest::mouseClick(control(form, "Command3"), Qt::LeftButton);
         QVERIFY(label2->isVisible());
 
         // A message at the top left would be half hidden by it.
-        text1->setText(u"MISSING.DAT"_qs);
+        text1->setText(u"MISSING.DAT"_s);
         QTest::mouseClick(control(form, "Command3"), Qt::LeftButton);
         QTRY_VERIFY(!label2->isVisible());
         // The whole line is there to read, in the messages' ink, where the label was.
@@ -504,9 +506,9 @@ private slots:
         QList<bool> labelShownAtEachQuestion;
         DialogScript answers([&](int index, const QInputDialog &) -> std::optional<QString> {
             labelShownAtEachQuestion << label2->isVisible();
-            return index == 0 ? u"801"_qs : std::optional<QString>();
+            return index == 0 ? u"801"_s : std::optional<QString>();
         });
-        text1->setText(u"NEW.DAT"_qs);
+        text1->setText(u"NEW.DAT"_s);
         QTest::mouseClick(control(form, "Command1"), Qt::LeftButton);
         QCOMPARE(labelShownAtEachQuestion, (QList<bool>{true, false}));
     }
@@ -518,7 +520,7 @@ private slots:
                                  ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
                                  : 1.0;
         QTemporaryDir dir;
-        writeFile(dir.filePath(u"G.DAT"_qs), "2\r\n-2000\r\n1999\r\n");
+        writeFile(dir.filePath(u"G.DAT"_s), "2\r\n-2000\r\n1999\r\n");
 
         Form1 form;
         form.show();
@@ -526,7 +528,7 @@ private slots:
         QCOMPARE(form.devicePixelRatioF(), wanted);
         QCOMPARE(form.size(), QSize(605, 446));
         control<DirList>(form, "Dir1")->setPath(dir.path());
-        control<QLineEdit>(form, "Text1")->setText(u"G.DAT"_qs);
+        control<QLineEdit>(form, "Text1")->setText(u"G.DAT"_s);
         QTest::mouseClick(control(form, "Command3"), Qt::LeftButton);
 
         const QImage &image = form.surface().image();
@@ -562,16 +564,16 @@ private slots:
         }
         // The count dialog's words, and every message of the program's table: a new message
         // cannot escape this check.
-        texts << u"生成多少个数据？限于窗口的大小会限制作图空间，请别超过800个。设定"_qs
-              << Messages::all(u"/数据/A.DAT"_qs);
+        texts << u"生成多少个数据？限于窗口的大小会限制作图空间，请别超过800个。设定"_s
+              << Messages::all(u"/数据/A.DAT"_s);
         QString missing;
         for (const QString &text : texts)
             for (char32_t c : text.toUcs4())
                 if (c > 0x7f && !metrics.inFontUcs4(c) && !missing.contains(QString::fromUcs4(&c, 1)))
                     missing += QString::fromUcs4(&c, 1);
         QVERIFY2(missing.isEmpty(),
-                 qPrintable(u"the window font '"_qs + info.family() + u"' cannot show: "_qs + missing
-                            + u" - install the Debian package fonts-wqy-microhei (make test does)"_qs));
+                 qPrintable(u"the window font '"_s + info.family() + u"' cannot show: "_s + missing
+                            + u" - install the Debian package fonts-wqy-microhei (make test does)"_s));
     }
 
     void a_drawing_survives_hiding_and_resizing()
@@ -617,7 +619,7 @@ private slots:
 
         form.resize(100, 100); // held at the minimum
         QTRY_COMPARE(form.size(), QSize(605, 446));
-        QCOMPARE(control(form, "Command9")->geometry(), before.value(u"Command9"_qs));
+        QCOMPARE(control(form, "Command9")->geometry(), before.value(u"Command9"_s));
     }
 
     // With no file named, every data and chart button says so instead of doing nothing.
@@ -636,7 +638,7 @@ private slots:
         DialogAnswerer answers; // generate says so before it asks: no dialog at all
         window.click(button);
         QCOMPARE(answers.unexpected, 0);
-        QCOMPARE(window.form.surface().image(), window.printed({u"请先指定文件名"_qs}));
+        QCOMPARE(window.form.surface().image(), window.printed({u"请先指定文件名"_s}));
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 
@@ -650,21 +652,21 @@ private slots:
         // Four values 100, -50, 25, 125 at the starting size: the band 500..3845 twips covers
         // -50..125, the zero line at y 500 + 3345 x 125 / 175 = 2889 twips (192.6 px). Each bar's
         // column is 8621.25 / 4 = 2155 twips (143.7 px) wide, from x 200 (13.3 px).
-        QTest::newRow("bar 1") << u"Command3"_qs << QPoint(13 + 130, 150) << u"第 1 个数据：100"_qs;
-        QTest::newRow("bar 2") << u"Command3"_qs << QPoint(13 + 143 + 130, 200) << u"第 2 个数据：-50"_qs;
-        QTest::newRow("bar 4") << u"Command3"_qs << QPoint(13 + 3 * 144 + 100, 100) << u"第 4 个数据：125"_qs;
-        QTest::newRow("beside the bars") << u"Command3"_qs << QPoint(5, 150) << QString();
-        QTest::newRow("below the band") << u"Command3"_qs << QPoint(100, 262) << QString();
+        QTest::newRow("bar 1") << u"Command3"_s << QPoint(13 + 130, 150) << u"第 1 个数据：100"_s;
+        QTest::newRow("bar 2") << u"Command3"_s << QPoint(13 + 143 + 130, 200) << u"第 2 个数据：-50"_s;
+        QTest::newRow("bar 4") << u"Command3"_s << QPoint(13 + 3 * 144 + 100, 100) << u"第 4 个数据：125"_s;
+        QTest::newRow("beside the bars") << u"Command3"_s << QPoint(5, 150) << QString();
+        QTest::newRow("below the band") << u"Command3"_s << QPoint(100, 262) << QString();
         // The curve's points stand 8621.25 / 3 twips (191.6 px) apart from x 13.3 px.
-        QTest::newRow("point 1") << u"Command5"_qs << QPoint(20, 150) << u"第 1 个数据：100"_qs;
-        QTest::newRow("point 3") << u"Command5"_qs << QPoint(13 + 2 * 192 - 50, 150) << u"第 3 个数据：25"_qs;
+        QTest::newRow("point 1") << u"Command5"_s << QPoint(20, 150) << u"第 1 个数据：100"_s;
+        QTest::newRow("point 3") << u"Command5"_s << QPoint(13 + 2 * 192 - 50, 150) << u"第 3 个数据：25"_s;
         // The pie: centre cx = 3345 / 2 = 1672.5 twips (111.5 px), cy = 4310.625 - 2200 =
         // 2110.6 twips (140.7 px), r = 1473 twips (98 px). Slice 1 (100 of 300) runs from
         // angle 0 to 120 degrees, counter-clockwise as seen; slice 4 (125) is the last.
-        QTest::newRow("slice 1") << u"Command6"_qs << QPoint(111 + 40, 140 - 40) << u"第 1 个数据：100（占 33.3%）"_qs;
-        QTest::newRow("slice 2") << u"Command6"_qs << QPoint(111 - 50, 140 - 10) << u"第 2 个数据：-50（占 16.7%）"_qs;
-        QTest::newRow("slice 4") << u"Command6"_qs << QPoint(111 + 50, 140 + 20) << u"第 4 个数据：125（占 41.7%）"_qs;
-        QTest::newRow("outside the circle") << u"Command6"_qs << QPoint(111 + 95, 140 + 60) << QString();
+        QTest::newRow("slice 1") << u"Command6"_s << QPoint(111 + 40, 140 - 40) << u"第 1 个数据：100（占 33.3%）"_s;
+        QTest::newRow("slice 2") << u"Command6"_s << QPoint(111 - 50, 140 - 10) << u"第 2 个数据：-50（占 16.7%）"_s;
+        QTest::newRow("slice 4") << u"Command6"_s << QPoint(111 + 50, 140 + 20) << u"第 4 个数据：125（占 41.7%）"_s;
+        QTest::newRow("outside the circle") << u"Command6"_s << QPoint(111 + 95, 140 + 60) << QString();
     }
     void hovering_a_chart_reads_out_the_value_under_the_pointer()
     {
@@ -673,9 +675,9 @@ private slots:
         QFETCH(QString, readOut);
 
         QTemporaryDir dir;
-        writeFile(dir.filePath(u"R.DAT"_qs), "4,100,-50,25,125\r\n");
+        writeFile(dir.filePath(u"R.DAT"_s), "4,100,-50,25,125\r\n");
         DrivenWindow window(dir.path());
-        window.name(u"R.DAT"_qs);
+        window.name(u"R.DAT"_s);
         window.click(button);
         const QImage drawn = window.form.surface().image();
 
@@ -695,8 +697,8 @@ private slots:
     void typing_a_folder_name_finds_it_in_the_directory_list()
     {
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkpath(u"alpha"_qs));
-        QVERIFY(QDir(dir.path()).mkpath(u"mydata"_qs));
+        QVERIFY(QDir(dir.path()).mkpath(u"alpha"_s));
+        QVERIFY(QDir(dir.path()).mkpath(u"mydata"_s));
         Form1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -706,38 +708,38 @@ private slots:
             QVERIFY2(!dir1->item(i)->text().startsWith(u' '), qPrintable(dir1->item(i)->text()));
 
         dir1->setFocus();
-        QTest::keyClicks(dir1, u"myd"_qs);
-        QCOMPARE(dir1->currentItem()->text(), u"mydata"_qs);
+        QTest::keyClicks(dir1, u"myd"_s);
+        QCOMPARE(dir1->currentItem()->text(), u"mydata"_s);
         QTest::keyClick(dir1, Qt::Key_Return);
-        QCOMPARE(dir1->path(), QDir(dir.path()).filePath(u"mydata"_qs));
+        QCOMPARE(dir1->path(), QDir(dir.path()).filePath(u"mydata"_s));
     }
 
     // The lesson cannot drift back into other files: every handler of the event table is
     // defined in Velstrand.cpp, and in no other file of the window.
     void velstrand_holds_every_handler_of_the_event_table()
     {
-        const QDir windowSources(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../main_window"_qs));
+        const QDir windowSources(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../main_window"_s));
         auto read = [&](const QString &name) {
             QFile file(windowSources.filePath(name));
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
         };
-        const QString header = read(u"Form1.h"_qs);
+        const QString header = read(u"Form1.h"_s);
         QStringList handlers;
-        const QRegularExpression declared(u"\\b((?:Command\\d|Text\\d|Drive\\d|Dir\\d|Combo\\d|File\\d|Form)_[A-Za-z]+)\\("_qs);
+        const QRegularExpression declared(u"\\b((?:Command\\d|Text\\d|Drive\\d|Dir\\d|Combo\\d|File\\d|Form)_[A-Za-z]+)\\("_s);
         for (auto match = declared.globalMatch(header); match.hasNext();)
             handlers << match.next().captured(1);
         QVERIFY2(handlers.size() >= 17, qPrintable(handlers.join(u' ')));
 
-        const QString lesson = read(u"Velstrand.cpp"_qs);
+        const QString lesson = read(u"Velstrand.cpp"_s);
         for (const QString &handler : handlers)
-            QVERIFY2(lesson.contains(u"Form1::"_qs + handler + u'('), qPrintable(handler));
-        for (const QString &other : windowSources.entryList({u"*.cpp"_qs}, QDir::Files)) {
+            QVERIFY2(lesson.contains(u"Form1::"_s + handler + u'('), qPrintable(handler));
+        for (const QString &other : windowSources.entryList({u"*.cpp"_s}, QDir::Files)) {
             if (other == u"Velstrand.cpp")
                 continue;
             const QString code = read(other);
             for (const QString &handler : handlers)
-                QVERIFY2(!code.contains(u"Form1::"_qs + handler + u'('),
-                         qPrintable(handler + u" is defined in "_qs + other));
+                QVERIFY2(!code.contains(u"Form1::"_s + handler + u'('),
+                         qPrintable(handler + u" is defined in "_s + other));
         }
     }
 };

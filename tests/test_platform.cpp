@@ -33,6 +33,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr Rgb Red{255, 0, 0};
@@ -59,9 +61,9 @@ struct Probe
 // A directory on a tmpfs when the machine has one, so that a large folder is quick to make.
 std::unique_ptr<QTemporaryDir> scratchDirectory()
 {
-    const QString shm = u"/dev/shm"_qs;
+    const QString shm = u"/dev/shm"_s;
     if (QFileInfo(shm).isDir() && QFileInfo(shm).isWritable())
-        return std::make_unique<QTemporaryDir>(shm + u"/quorvane-test-XXXXXX"_qs);
+        return std::make_unique<QTemporaryDir>(shm + u"/quorvane-test-XXXXXX"_s);
     return std::make_unique<QTemporaryDir>();
 }
 
@@ -90,7 +92,7 @@ constexpr bool Sanitized =
 
 qint64 addressSpaceInUse()
 {
-    QFile statm(u"/proc/self/statm"_qs);
+    QFile statm(u"/proc/self/statm"_s);
     if (!statm.open(QIODevice::ReadOnly))
         return -1;
     return statm.readAll().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
@@ -114,14 +116,14 @@ private slots:
         QTest::addColumn<int>("widthInCharacters");
         QTest::addColumn<QStringList>("lines");
 
-        QTest::newRow("generate") << QStringList{u"生成"_qs, u"数据文件"_qs} << 4
-                                  << QStringList{u"生成"_qs, u"数据文件"_qs};
-        QTest::newRow("read source") << QStringList{u"读源"_qs, u"程序"_qs} << 3
-                                     << QStringList{u"读源"_qs, u"程序"_qs};
-        QTest::newRow("one line when it fits") << QStringList{u"读源"_qs, u"程序"_qs} << 4
-                                               << QStringList{u"读源程序"_qs};
-        QTest::newRow("a word too wide breaks inside") << QStringList{u"作"_qs, u"数据文件图"_qs} << 3
-                                                       << QStringList{u"作"_qs, u"数据文"_qs, u"件图"_qs};
+        QTest::newRow("generate") << QStringList{u"生成"_s, u"数据文件"_s} << 4
+                                  << QStringList{u"生成"_s, u"数据文件"_s};
+        QTest::newRow("read source") << QStringList{u"读源"_s, u"程序"_s} << 3
+                                     << QStringList{u"读源"_s, u"程序"_s};
+        QTest::newRow("one line when it fits") << QStringList{u"读源"_s, u"程序"_s} << 4
+                                               << QStringList{u"读源程序"_s};
+        QTest::newRow("a word too wide breaks inside") << QStringList{u"作"_s, u"数据文件图"_s} << 3
+                                                       << QStringList{u"作"_s, u"数据文"_s, u"件图"_s};
     }
     void button_captions_break_between_words()
     {
@@ -250,7 +252,7 @@ private slots:
         canvas.surface.filledBox(0, 0, 9000, 6000, Rgb{0, 128, 64}); // a chart ground
         canvas.surface.setForeColor(Rgb{0, 40, 40});
         canvas.surface.line(4000, 3000, 5000, 3500); // the current position is left elsewhere
-        canvas.surface.printText({u"名为"_qs, u"/x"_qs, u"的文件没找到"_qs});
+        canvas.surface.printText({u"名为"_s, u"/x"_s, u"的文件没找到"_s});
         const double lineHeight = canvas.surface.currentY();
         QVERIFY(lineHeight > 150 && lineHeight < 450); // about one 12-pixel line, in twips
         QCOMPARE(canvas.surface.currentX(), 0.0);
@@ -267,7 +269,7 @@ private slots:
         QCOMPARE(inkPixelsIn(lineHeight, 2 * lineHeight), 0);
         QVERIFY(colorsAreClose(canvas.surface.colourAt(15, lineHeight + 15), QColor(0, 128, 64), 0));
 
-        canvas.surface.printText(u"第二行"_qs);
+        canvas.surface.printText(u"第二行"_s);
         QCOMPARE(canvas.surface.currentY(), 2 * lineHeight);
         QVERIFY(inkPixelsIn(lineHeight, 2 * lineHeight) > 10);
         QCOMPARE(canvas.surface.foreColor(), (Rgb{0, 40, 40})); // a message sets no colour
@@ -278,7 +280,7 @@ private slots:
         Canvas canvas;
         const QColor green(0, 128, 64);
         canvas.surface.filledBox(0, 0, 9000, 6000, Rgb{0, 128, 64});
-        canvas.surface.printText(u"宽宽宽宽宽宽"_qs); // about 72 pixels of white ground
+        canvas.surface.printText(u"宽宽宽宽宽宽"_s); // about 72 pixels of white ground
         const double lineHeight = canvas.surface.currentY();
         const double inWideGround = 60 * 15, y0 = lineHeight / 2;
         QVERIFY(!colorsAreClose(canvas.surface.colourAt(inWideGround, y0), green, 0));
@@ -287,9 +289,9 @@ private slots:
         canvas.surface.setMessageArea(1500, 4 * lineHeight + 1);
         canvas.surface.printText(QString(12, u'长')); // wider than 100 pixels: two lines
         QCOMPARE(canvas.surface.currentY(), 3 * lineHeight);
-        canvas.surface.printText(u"二"_qs);
+        canvas.surface.printText(u"二"_s);
         QCOMPARE(canvas.surface.currentY(), 4 * lineHeight);
-        canvas.surface.printText(u"三"_qs);
+        canvas.surface.printText(u"三"_s);
         QCOMPARE(canvas.surface.currentY(), 4 * lineHeight); // never below the bottom
 
         // The first line is gone: its place holds the wrapped line's first half, and the last
@@ -301,7 +303,7 @@ private slots:
         QCOMPARE(canvas.surface.colourAt(inWideGround, 3 * lineHeight + y0), green);
 
         canvas.surface.clear();
-        canvas.surface.printText(u"一"_qs);
+        canvas.surface.printText(u"一"_s);
         QCOMPARE(canvas.surface.currentY(), lineHeight); // at the top again after a clear
     }
 
@@ -476,9 +478,9 @@ private slots:
     {
         QTest::addColumn<QString>("shown"); // the directory the drive list was told about
         QTest::addColumn<bool>("opens");
-        QTest::newRow("a directory is open") << u"/"_qs << false;
+        QTest::newRow("a directory is open") << u"/"_s << false;
         QTest::newRow("none is: the working directory was gone") << QString() << true;
-        QTest::newRow("the open one is gone") << u"/no such directory/at all"_qs << true;
+        QTest::newRow("the open one is gone") << u"/no such directory/at all"_s << true;
     }
 
     void picking_the_shown_drive_opens_it_only_when_no_directory_is_open()
@@ -487,7 +489,7 @@ private slots:
         QFETCH(bool, opens);
         DriveList drives(nullptr);
         drives.showDriveOf(shown);
-        QCOMPARE(drives.drive(), u"/"_qs);
+        QCOMPARE(drives.drive(), u"/"_s);
         QSignalSpy changed(&drives, &DriveList::changed);
         emit drives.activated(drives.currentIndex());
         QCOMPARE(changed.count(), opens ? 1 : 0);
@@ -503,7 +505,7 @@ private slots:
         QVERIFY(QDir().rmdir(dir.path()));
         const QString start = startDirectory();
         QVERIFY2(!start.isEmpty() && QFileInfo(start).isDir(), qPrintable(start));
-        QCOMPARE(start, QFileInfo(QDir::homePath()).isDir() ? QDir::cleanPath(QDir::homePath()) : u"/"_qs);
+        QCOMPARE(start, QFileInfo(QDir::homePath()).isDir() ? QDir::cleanPath(QDir::homePath()) : u"/"_s);
     }
 
     // A hundred files made in a second in a folder of twenty thousand: the list follows them
@@ -540,8 +542,8 @@ private slots:
         });
         const auto joinStorm = qScopeGuard([&] { storm.join(); });
         QTRY_VERIFY_WITH_TIMEOUT(done && list.count() == Existing + Made, 20000);
-        QVERIFY2(listings.count() <= 12, qPrintable(u"%1 listings for %2 changes"_qs.arg(listings.count()).arg(Made)));
-        QVERIFY(list.fileNames().contains(u"NEW099.DAT"_qs));
+        QVERIFY2(listings.count() <= 12, qPrintable(u"%1 listings for %2 changes"_s.arg(listings.count()).arg(Made)));
+        QVERIFY(list.fileNames().contains(u"NEW099.DAT"_s));
         qInfo("%lld listings for %d new files; the event loop's worst pause was %lld ms",
               qlonglong(listings.count()), Made, worstGap);
     }
@@ -550,7 +552,7 @@ private slots:
     {
         QTemporaryDir dir;
         for (int i = 100; i < 300; ++i)
-            touch(dir.filePath(u"F%1.DAT"_qs.arg(i)));
+            touch(dir.filePath(u"F%1.DAT"_s.arg(i)));
         FileList list(nullptr);
         list.resize(120, 120);
         list.show();
@@ -559,22 +561,22 @@ private slots:
         list.setCurrentRow(150);
         list.scrollToItem(list.item(146), QAbstractItemView::PositionAtTop); // F250 in view, not on top
         const QString topName = list.itemAt(0, 0)->text();
-        QCOMPARE(topName, u"F246.DAT"_qs);
+        QCOMPARE(topName, u"F246.DAT"_s);
 
-        touch(dir.filePath(u"A.DAT"_qs)); // both sort before every row
-        touch(dir.filePath(u"B.DAT"_qs));
-        QFile::remove(dir.filePath(u"F299.DAT"_qs));
-        QTRY_VERIFY(list.fileNames().contains(u"B.DAT"_qs) && !list.fileNames().contains(u"F299.DAT"_qs));
-        QCOMPARE(list.currentItem()->text(), u"F250.DAT"_qs);
+        touch(dir.filePath(u"A.DAT"_s)); // both sort before every row
+        touch(dir.filePath(u"B.DAT"_s));
+        QFile::remove(dir.filePath(u"F299.DAT"_s));
+        QTRY_VERIFY(list.fileNames().contains(u"B.DAT"_s) && !list.fileNames().contains(u"F299.DAT"_s));
+        QCOMPARE(list.currentItem()->text(), u"F250.DAT"_s);
         QCOMPARE(list.itemAt(0, 0)->text(), topName);
     }
 
     void the_file_list_follows_its_folder_when_it_comes_back_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("removed and made again") << u"removed"_qs;
-        QTest::newRow("moved away and made again") << u"moved"_qs;
-        QTest::newRow("unreadable, then made readable") << u"unreadable"_qs;
+        QTest::newRow("removed and made again") << u"removed"_s;
+        QTest::newRow("moved away and made again") << u"moved"_s;
+        QTest::newRow("unreadable, then made readable") << u"unreadable"_s;
     }
 
     void the_file_list_follows_its_folder_when_it_comes_back()
@@ -586,9 +588,9 @@ private slots:
                                                          | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                                                          | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                                          | QFileDevice::ExeOther));
-        const QString shown = parent.filePath(u"shown"_qs);
+        const QString shown = parent.filePath(u"shown"_s);
         QVERIFY(QDir().mkdir(shown));
-        touch(shown + u"/OLD.DAT"_qs);
+        touch(shown + u"/OLD.DAT"_s);
         const QByteArray shownName = QFile::encodeName(shown);
         const bool asRoot = ::geteuid() == 0;
         std::optional<QScopeGuard<std::function<void()>>> becomeRootAgain;
@@ -604,23 +606,23 @@ private slots:
             list.setPath(shown);
             QVERIFY(list.fileNames().isEmpty());
             QVERIFY2(::chmod(shownName.constData(), 0755) == 0, strerror(errno));
-            QTRY_COMPARE_WITH_TIMEOUT(list.fileNames(), QStringList{u"OLD.DAT"_qs}, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(list.fileNames(), QStringList{u"OLD.DAT"_s}, 5000);
             return;
         }
 
         list.setPath(shown);
-        QCOMPARE(list.fileNames(), QStringList{u"OLD.DAT"_qs});
+        QCOMPARE(list.fileNames(), QStringList{u"OLD.DAT"_s});
         if (how == u"removed")
             QVERIFY(QDir(shown).removeRecursively());
         else
-            QVERIFY(QDir().rename(shown, parent.filePath(u"elsewhere"_qs)));
+            QVERIFY(QDir().rename(shown, parent.filePath(u"elsewhere"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(list.fileNames().isEmpty(), 5000);
         QVERIFY(QDir().mkdir(shown));
-        touch(shown + u"/NEW.DAT"_qs);
-        QTRY_COMPARE_WITH_TIMEOUT(list.fileNames(), QStringList{u"NEW.DAT"_qs}, 5000);
+        touch(shown + u"/NEW.DAT"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(list.fileNames(), QStringList{u"NEW.DAT"_s}, 5000);
         // And it goes on following the new folder.
-        touch(shown + u"/LATER.DAT"_qs);
-        QTRY_COMPARE_WITH_TIMEOUT(list.fileNames(), (QStringList{u"LATER.DAT"_qs, u"NEW.DAT"_qs}), 5000);
+        touch(shown + u"/LATER.DAT"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(list.fileNames(), (QStringList{u"LATER.DAT"_s, u"NEW.DAT"_s}), 5000);
     }
 
     void file_patterns_match_ignoring_case_data()
@@ -628,15 +630,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("*.dat shows A.DAT") << u"A.DAT"_qs << u"*.dat"_qs << true;
-        QTest::newRow("*.dat hides a.txt") << u"a.txt"_qs << u"*.dat"_qs << false;
-        QTest::newRow("*.* shows a name without a dot") << u"README"_qs << u"*.*"_qs << true;
-        QTest::newRow("patterns joined by ;") << u"b.TXT"_qs << u"*.dat;*.txt"_qs << true;
-        QTest::newRow("spaces around joined patterns") << u"b.txt"_qs << u"*.dat; *.txt"_qs << true;
-        QTest::newRow("? is one character") << u"A1.dat"_qs << u"A?.dat"_qs << true;
-        QTest::newRow("? is not two") << u"A12.dat"_qs << u"A?.dat"_qs << false;
-        QTest::newRow("the extension must end the name") << u"x.dat.bak"_qs << u"*.dat"_qs << false;
-        QTest::newRow("Chinese names") << u"数据.DAT"_qs << u"*.dat"_qs << true;
+        QTest::newRow("*.dat shows A.DAT") << u"A.DAT"_s << u"*.dat"_s << true;
+        QTest::newRow("*.dat hides a.txt") << u"a.txt"_s << u"*.dat"_s << false;
+        QTest::newRow("*.* shows a name without a dot") << u"README"_s << u"*.*"_s << true;
+        QTest::newRow("patterns joined by ;") << u"b.TXT"_s << u"*.dat;*.txt"_s << true;
+        QTest::newRow("spaces around joined patterns") << u"b.txt"_s << u"*.dat; *.txt"_s << true;
+        QTest::newRow("? is one character") << u"A1.dat"_s << u"A?.dat"_s << true;
+        QTest::newRow("? is not two") << u"A12.dat"_s << u"A?.dat"_s << false;
+        QTest::newRow("the extension must end the name") << u"x.dat.bak"_s << u"*.dat"_s << false;
+        QTest::newRow("Chinese names") << u"数据.DAT"_s << u"*.dat"_s << true;
     }
 
     void file_patterns_match_ignoring_case()
@@ -714,9 +716,9 @@ private slots:
     // copied and written back is the text exactly.
     void a_data_line_breaks_only_after_commas()
     {
-        QString line = u"800"_qs;
+        QString line = u"800"_s;
         for (int i = 0; i < 800; ++i)
-            line += i % 3 == 0 ? u",-1234567.25"_qs : i % 3 == 1 ? u",1493"_qs : u",20"_qs; // each fits
+            line += i % 3 == 0 ? u",-1234567.25"_s : i % 3 == 1 ? u",1493"_s : u",20"_s; // each fits
         TextView view(nullptr);
         view.resize(177, 153);
         view.show();
@@ -732,7 +734,7 @@ private slots:
             const int start = layout->lineAt(i).textStart();
             QString before = shown.left(start);
             before.remove(QChar(0x200B));
-            QVERIFY2(before.endsWith(u','), qPrintable(u"line %1 starts inside a number"_qs.arg(i)));
+            QVERIFY2(before.endsWith(u','), qPrintable(u"line %1 starts inside a number"_s.arg(i)));
         }
 
         view.selectAll();
@@ -749,12 +751,12 @@ private slots:
         QTest::addColumn<int>("cursorInText"); // where the cursor stands, in the text as read
 
         // The cursor starts at the end of "3,10,20".
-        QTest::newRow("type a value") << u",30"_qs << u"3,10,20,30"_qs << 10;
-        QTest::newRow("backspace over a comma") << u"^^^"_qs << u"3,10"_qs << 4;
-        QTest::newRow("left over a comma") << u"<<<x"_qs << u"3,10x,20"_qs << 5;
-        QTest::newRow("left then right over a comma") << u"<<<>x"_qs << u"3,10,x20"_qs << 6;
-        QTest::newRow("delete a comma") << u"<<<|"_qs << u"3,1020"_qs << 4;
-        QTest::newRow("a comma typed in a number") << u"<,"_qs << u"3,10,2,0"_qs << 7;
+        QTest::newRow("type a value") << u",30"_s << u"3,10,20,30"_s << 10;
+        QTest::newRow("backspace over a comma") << u"^^^"_s << u"3,10"_s << 4;
+        QTest::newRow("left over a comma") << u"<<<x"_s << u"3,10x,20"_s << 5;
+        QTest::newRow("left then right over a comma") << u"<<<>x"_s << u"3,10,x20"_s << 6;
+        QTest::newRow("delete a comma") << u"<<<|"_s << u"3,1020"_s << 4;
+        QTest::newRow("a comma typed in a number") << u"<,"_s << u"3,10,2,0"_s << 7;
     }
     void editing_a_data_line_by_hand()
     {
@@ -765,7 +767,7 @@ private slots:
         TextView view(nullptr);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.showData(u"3,10,20"_qs, true);
+        view.showData(u"3,10,20"_s, true);
         view.moveCursor(QTextCursor::End);
         for (const QChar key : keys) {
             if (key == u'<')
@@ -803,28 +805,28 @@ private slots:
         int doubleClicks = 0;
         QObject::connect(&view, &TextView::doubleClicked, [&] { ++doubleClicks; });
 
-        view.showData(u"文件已刷新"_qs, false);
+        view.showData(u"文件已刷新"_s, false);
         QVERIFY(!view.isNew());
-        view.showData(u"1,5"_qs, true);
+        view.showData(u"1,5"_s, true);
         QVERIFY(view.isNew());
         view.showData(QString(), false);
-        QTest::keyClicks(&view, u"7"_qs);
+        QTest::keyClicks(&view, u"7"_s);
         QVERIFY(view.isNew()); // typed by hand
 
         QTest::keyClick(&view, Qt::Key_Return); // taken: no line break
-        QCOMPARE(view.text(), u"7"_qs);
+        QCOMPARE(view.text(), u"7"_s);
         takeEnter = false;
         QTest::keyClick(&view, Qt::Key_Return); // ordinary editing
-        QCOMPARE(view.text(), u"7\r\n"_qs);
+        QCOMPARE(view.text(), u"7\r\n"_s);
         QCOMPARE(keys, (QList<int>{u'7', TextView::EnterKey, TextView::EnterKey}));
 
         QTest::mouseDClick(view.viewport(), Qt::LeftButton);
         QCOMPARE(doubleClicks, 1);
 
-        view.showSource(u"a,b\r\n"_qs);
+        view.showSource(u"a,b\r\n"_s);
         QVERIFY(view.showsSource() && view.isReadOnly() && !view.isNew());
-        QCOMPARE(view.toPlainText(), u"a,b\n"_qs); // source keeps its commas as they are
-        view.showData(u"a,b"_qs, true);
+        QCOMPARE(view.toPlainText(), u"a,b\n"_s); // source keeps its commas as they are
+        view.showData(u"a,b"_s, true);
         QVERIFY(!view.showsSource() && !view.isReadOnly());
     }
 };

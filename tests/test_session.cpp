@@ -24,6 +24,8 @@
 
 #include <sys/stat.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Accepted
@@ -116,12 +118,12 @@ private:
         for (const QString &entry : entries) {
             if (m_others.count(entry)) {
                 if (fingerprint(path(entry)) != m_others[entry])
-                    return step + u": "_qs + entry + u" changed"_qs;
+                    return step + u": "_s + entry + u" changed"_s;
                 continue;
             }
             QFile file(path(entry));
             if (!file.open(QIODevice::ReadOnly))
-                return step + u": "_qs + entry + u" cannot be read"_qs;
+                return step + u": "_s + entry + u" cannot be read"_s;
             const QByteArray bytes = file.readAll();
             const auto known = m_files.find(entry);
             if (known != m_files.end() && known->second == bytes)
@@ -130,16 +132,16 @@ private:
                 m_files[entry] = bytes;
                 continue;
             }
-            return step + u": "_qs + entry
-                   + (known == m_files.end() ? u" appeared: "_qs : u" holds neither its old nor a new content: "_qs)
+            return step + u": "_s + entry
+                   + (known == m_files.end() ? u" appeared: "_s : u" holds neither its old nor a new content: "_s)
                    + QString::fromLatin1(bytes.left(80).toPercentEncoding());
         }
         for (const auto &[name, bytes] : m_files)
             if (!entries.contains(name))
-                return step + u": "_qs + name + u" disappeared"_qs;
+                return step + u": "_s + name + u" disappeared"_s;
         for (const auto &[name, print] : m_others)
             if (!entries.contains(name))
-                return step + u": "_qs + name + u" disappeared"_qs;
+                return step + u": "_s + name + u" disappeared"_s;
         return {};
     }
 
@@ -148,33 +150,33 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(m_programDir.isValid());
-        QVERIFY(QFile::copy(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../main_window/Velstrand.cpp"_qs),
-                            m_programDir.filePath(u"Velstrand.cpp"_qs)));
+        QVERIFY(QFile::copy(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../main_window/Velstrand.cpp"_s),
+                            m_programDir.filePath(u"Velstrand.cpp"_s)));
 
-        writeFile(path(u"A.DAT"_qs), "3,10,20,30\r\n");
-        writeFile(path(u"B.DAT"_qs), "5\r\n-2000\r\n1999\r\n0\r\n17\r\n-3\r\n");
-        writeFile(path(u"C.DAT"_qs), "3,7,7,7\r\n");
-        writeFile(path(u"BAD1.DAT"_qs), "hello\r\n");
-        writeFile(path(u"BAD2.DAT"_qs), "801\r\n1\r\n");
-        writeFile(path(u"BAD3.DAT"_qs), "5,1,2\r\n");
-        writeFile(path(u"BAD4.DAT"_qs), QByteArray("\x89PNG\r\n\x1a\n\0\0\xff,3", 13));
-        writeFile(path(u"BAD5.DAT"_qs), "3,0,0,0\r\n");
-        writeFile(path(u"F.TXT"_qs), "a file where a directory is expected");
-        QVERIFY(QDir(m_dir.path()).mkdir(u"D.DAT"_qs));
-        QVERIFY(::mkfifo(QFile::encodeName(path(u"P.DAT"_qs)).constData(), 0644) == 0);
-        QVERIFY(QFile::link(path(u"GONE.DAT"_qs), path(u"L.DAT"_qs)));
-        QVERIFY(QFile::link(path(u"LOOP.DAT"_qs), path(u"LOOP.DAT"_qs)));
+        writeFile(path(u"A.DAT"_s), "3,10,20,30\r\n");
+        writeFile(path(u"B.DAT"_s), "5\r\n-2000\r\n1999\r\n0\r\n17\r\n-3\r\n");
+        writeFile(path(u"C.DAT"_s), "3,7,7,7\r\n");
+        writeFile(path(u"BAD1.DAT"_s), "hello\r\n");
+        writeFile(path(u"BAD2.DAT"_s), "801\r\n1\r\n");
+        writeFile(path(u"BAD3.DAT"_s), "5,1,2\r\n");
+        writeFile(path(u"BAD4.DAT"_s), QByteArray("\x89PNG\r\n\x1a\n\0\0\xff,3", 13));
+        writeFile(path(u"BAD5.DAT"_s), "3,0,0,0\r\n");
+        writeFile(path(u"F.TXT"_s), "a file where a directory is expected");
+        QVERIFY(QDir(m_dir.path()).mkdir(u"D.DAT"_s));
+        QVERIFY(::mkfifo(QFile::encodeName(path(u"P.DAT"_s)).constData(), 0644) == 0);
+        QVERIFY(QFile::link(path(u"GONE.DAT"_s), path(u"L.DAT"_s)));
+        QVERIFY(QFile::link(path(u"LOOP.DAT"_s), path(u"LOOP.DAT"_s)));
         remember();
     }
 
     void a_long_random_session_keeps_every_file_whole()
     {
-        const QStringList names = {u"A.DAT"_qs,   u"B.DAT"_qs,    u"C.DAT"_qs,    u"BAD1.DAT"_qs,
-                                   u"BAD2.DAT"_qs, u"BAD3.DAT"_qs, u"BAD4.DAT"_qs, u"BAD5.DAT"_qs,
-                                   u"D.DAT"_qs,   u"P.DAT"_qs,    u"L.DAT"_qs,    u"LOOP.DAT"_qs,
-                                   u"M.DAT"_qs,   u"N.DAT"_qs,    u"F.TXT/X.DAT"_qs, QString()};
-        const QString typeable = u"0123456789,,,.- e"_qs;
-        PipeWatchdog pipe(path(u"P.DAT"_qs));
+        const QStringList names = {u"A.DAT"_s,   u"B.DAT"_s,    u"C.DAT"_s,    u"BAD1.DAT"_s,
+                                   u"BAD2.DAT"_s, u"BAD3.DAT"_s, u"BAD4.DAT"_s, u"BAD5.DAT"_s,
+                                   u"D.DAT"_s,   u"P.DAT"_s,    u"L.DAT"_s,    u"LOOP.DAT"_s,
+                                   u"M.DAT"_s,   u"N.DAT"_s,    u"F.TXT/X.DAT"_s, QString()};
+        const QString typeable = u"0123456789,,,.- e"_s;
+        PipeWatchdog pipe(path(u"P.DAT"_s));
 
         const auto open = [this] {
             auto window = std::make_unique<DrivenWindow>(m_dir.path());
@@ -203,13 +205,13 @@ private slots:
             case 0:
             case 1: {
                 const QString name = names[pick(int(names.size()))];
-                step = u"name "_qs + name;
+                step = u"name "_s + name;
                 window->name(name);
                 break;
             }
             case 2: {
-                auto *file1 = window->form.findChild<QListWidget *>(u"File1"_qs);
-                step = u"click in File1"_qs;
+                auto *file1 = window->form.findChild<QListWidget *>(u"File1"_s);
+                step = u"click in File1"_s;
                 if (file1->count() > 0) {
                     QListWidgetItem *item = file1->item(pick(file1->count()));
                     step += u' ' + item->text();
@@ -220,60 +222,60 @@ private slots:
             }
             case 3: {
                 answerer = std::make_unique<DialogAnswerer>();
-                step = u"generate, answering"_qs;
+                step = u"generate, answering"_s;
                 for (int refused = pick(3); refused > 0; --refused) {
                     const QString answer = QString::fromLatin1(RefusedAnswers[pick(std::size(RefusedAnswers))]);
                     answerer->queue(answer);
-                    step += u" \""_qs + answer + u'"';
+                    step += u" \""_s + answer + u'"';
                 }
                 if (chance(0.15)) {
                     answerer->queue(std::nullopt);
-                    step += u" cancel"_qs;
+                    step += u" cancel"_s;
                 } else {
                     const Accepted &accepted = AcceptedAnswers[pick(std::size(AcceptedAnswers))];
                     answerer->queue(QString::fromLatin1(accepted.answer));
-                    step += u" \""_qs + QString::fromLatin1(accepted.answer) + u'"';
+                    step += u" \""_s + QString::fromLatin1(accepted.answer) + u'"';
                     m_target = landingName(fn);
                     m_isNewContent = [accepted](const QByteArray &bytes) {
                         return isGeneratedFile(bytes, accepted.countText, accepted.values);
                     };
                 }
-                window->click(u"Command1"_qs);
+                window->click(u"Command1"_s);
                 ++generated;
                 break;
             }
             case 4:
             case 5:
-                step = u"read into the text view"_qs;
-                window->click(u"Command2"_qs);
+                step = u"read into the text view"_s;
+                window->click(u"Command2"_s);
                 break;
             case 6:
-                step = u"histogram"_qs;
-                window->click(u"Command3"_qs);
+                step = u"histogram"_s;
+                window->click(u"Command3"_s);
                 break;
             case 7:
-                step = u"curve"_qs;
-                window->click(u"Command5"_qs);
+                step = u"curve"_s;
+                window->click(u"Command5"_s);
                 break;
             case 8:
-                step = u"pie"_qs;
-                window->click(u"Command6"_qs);
+                step = u"pie"_s;
+                window->click(u"Command6"_s);
                 break;
             case 9:
-                step = u"source viewer"_qs;
-                window->click(u"Command7"_qs);
+                step = u"source viewer"_s;
+                window->click(u"Command7"_s);
                 break;
             case 10:
             case 11: {
                 const bool byEnter = chance(0.4);
-                step = byEnter ? u"Enter in the text view"_qs : u"write back"_qs;
-                const QByteArray text = window->shown().replace(u'\n', u"\r\n"_qs).toUtf8() + "\r\n";
+                step = byEnter ? u"Enter in the text view"_s : u"write back"_s;
+                const QByteArray text = window->shown().replace(u'\n', u"\r\n"_s).toUtf8() + "\r\n";
                 m_target = landingName(fn);
                 m_isNewContent = [text](const QByteArray &bytes) { return bytes == text; };
                 if (byEnter)
                     window->enter();
                 else
-                    window->click(u"Command8"_qs);
+                    window->click(u"Command8"_s);
                 ++writtenBack;
                 break;
             }
@@ -281,9 +283,9 @@ private slots:
                 QString typed;
                 for (int n = 1 + pick(6); n > 0; --n)
                     typed += typeable[pick(int(typeable.size()))];
-                step = u"type \""_qs + typed + u'"';
+                step = u"type \""_s + typed + u'"';
                 if (chance(0.3)) {
-                    step += u" over everything"_qs;
+                    step += u" over everything"_s;
                     QTest::keyClick(window->text2, Qt::Key_A, Qt::ControlModifier);
                 }
                 QTest::keyClicks(window->text2, typed);
@@ -292,21 +294,21 @@ private slots:
             case 13:
                 switch (pick(4)) {
                 case 0:
-                    step = u"double click in the text view"_qs;
+                    step = u"double click in the text view"_s;
                     QTest::mouseDClick(window->text2->viewport(), Qt::LeftButton);
                     break;
                 case 1:
-                    step = u"double click on the window"_qs;
+                    step = u"double click on the window"_s;
                     QTest::mouseDClick(&window->form, Qt::LeftButton, {}, bare);
                     break;
                 case 2: {
                     const QSize size(150 + pick(800), 100 + pick(600));
-                    step = u"resize to %1x%2"_qs.arg(size.width()).arg(size.height());
+                    step = u"resize to %1x%2"_s.arg(size.width()).arg(size.height());
                     window->form.resize(size);
                     break;
                 }
                 default:
-                    step = u"empty the text view by hand"_qs;
+                    step = u"empty the text view by hand"_s;
                     QTest::keyClick(window->text2, Qt::Key_A, Qt::ControlModifier);
                     QTest::keyClick(window->text2, Qt::Key_Delete);
                     break;
@@ -314,31 +316,31 @@ private slots:
                 break;
             default:
                 if (!chance(0.05)) {
-                    step = u"read into the text view"_qs;
-                    window->click(u"Command2"_qs);
+                    step = u"read into the text view"_s;
+                    window->click(u"Command2"_s);
                     break;
                 }
                 // Exit, and start the program again.
-                step = u"exit"_qs;
-                window->click(chance(0.5) ? u"Command4"_qs : u"Command9"_qs);
+                step = u"exit"_s;
+                window->click(chance(0.5) ? u"Command4"_s : u"Command9"_s);
                 QVERIFY2(!window->form.isVisible(), "the exit button left the window open");
                 window = open();
                 ++restarts;
                 break;
             }
-            step = u"step %1 (fn %2): "_qs.arg(i).arg(fn) + step;
+            step = u"step %1 (fn %2): "_s.arg(i).arg(fn) + step;
 
-            QVERIFY2(window->form.isVisible(), qPrintable(step + u": the window is gone"_qs));
-            QVERIFY2(!QApplication::activeModalWidget(), qPrintable(step + u": a dialog is still open"_qs));
+            QVERIFY2(window->form.isVisible(), qPrintable(step + u": the window is gone"_s));
+            QVERIFY2(!QApplication::activeModalWidget(), qPrintable(step + u": a dialog is still open"_s));
             QVERIFY2(!window->form.surface().image().isNull(), qPrintable(step));
             if (answerer) {
-                QVERIFY2(answerer->unexpected == 0, qPrintable(step + u": a dialog nobody expected"_qs));
+                QVERIFY2(answerer->unexpected == 0, qPrintable(step + u": a dialog nobody expected"_s));
                 QVERIFY2(answerer->remaining() == 0 || fn.isEmpty(),
-                         qPrintable(step + u": the dialog asked fewer times than expected"_qs));
+                         qPrintable(step + u": the dialog asked fewer times than expected"_s));
             }
             const QString problem = checkFiles(step);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
-            QVERIFY2(pipe.readersSeen() == 0, qPrintable(step + u": the named pipe was opened"_qs));
+            QVERIFY2(pipe.readersSeen() == 0, qPrintable(step + u": the named pipe was opened"_s));
         }
         qInfo("%d steps: %d generations, %d write-backs, %d restarts; %zu regular files at the end", steps,
               generated, writtenBack, restarts, m_files.size());
