@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands of the README: `make run` and `make test`.
 # Both install missing Debian packages first (tools/setup), then configure and build.
 

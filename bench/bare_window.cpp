@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick of the window's start: a bare Qt Widgets window that shows one label of Chinese
 // text, built with the same flags as the program, timed from the launch to its first paint the
 // same way as quorvane_render --first-paint (see there).

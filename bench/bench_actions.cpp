@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Benchmarks of every action at N = 8, 80 and 800 values, so that the growth of the cost with N
 // shows beside its size at the largest count the program accepts.
 //

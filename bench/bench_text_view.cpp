@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typing into the text view when it holds the longest data line the program shows: 800 values at
 // the ends of the single-precision range, each shown in plain decimal (about 35,600 characters).
 //

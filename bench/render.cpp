@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program run once from start to a saved chart, for setting its whole cost beside
 // another charting program's. Not part of the program, which has no command line.
 //

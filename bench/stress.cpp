@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program under stress, as the figures of bench/README.md's "Under stress" are measured:
 //
 //   quorvane_stress folder N              a folder of N files: how long opening it takes

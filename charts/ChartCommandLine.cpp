@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ChartCommandLine.h"
 
 #include "ChartExport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ChartGeometry.h"
 
 #include "ChartStyle.h"

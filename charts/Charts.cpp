@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Charts.h"
 
 #include "ChartStyle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the data file reader through a real file, as every reading action uses it, and holds
 // its result against a plain model of the field rules: the whole file cut into fields at once,
 // then the count, the MaxCount check and the count's worth of values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the number text of the data files and of the count dialog: a field read as a count
 // (parseNumber) or a value (parseValue), the dialog's answer read for its leading number
 // (leadingNumber), and the text a number is written as (countText, valueText).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing leaves the window: a context menu on the drawing (not on a control) saves it as
 // PNG, SVG or PDF, copies it to the clipboard, or prints it. Ctrl+S and Ctrl+P reach saving and
 // printing from anywhere in the window; copying has no shortcut, so Ctrl+C, Ctrl+V and Ctrl+A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's construction: where each control sits, its text, tooltip and colours, the
 // window's font, the focus order, painting the drawing from its backing image, and the read-out
 // of the value under the pointer. The handlers are in Velstrand.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Velstrand.cpp: Quorvane 的主程序，也是“读源程序”按钮显示的文件。
 // Velstrand.cpp: the heart of Quorvane, and the file that the button 读源程序 shows.
 //

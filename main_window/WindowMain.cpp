@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's start, in a module of its own that the program loads only when it opens a
 // window: the command line that draws a chart into a file then never loads Qt Widgets.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ImageSurface.h"
 
 #include <QFontMetricsF>

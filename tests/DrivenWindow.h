@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The window as the tests drive it: found by its controls' names, clicked and typed into as a

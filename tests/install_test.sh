@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the program into a temporary prefix and checks what lands there: the executable
 # with the main window's source beside it, a valid desktop entry and the icon; then starts the
 # installed program in a private X server and shows its source with 读源程序.

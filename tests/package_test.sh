@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from a build tree with CPack and checks it without installing it:
 # its control fields and the files it holds with their modes, lintian, the AppStream metadata,
 # the desktop entry and the manual pages; then the program from the unpacked package, started

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole program in a real window, driven as a person drives it: type a name, generate 50
 # numbers, read them, edit one, write back with Enter, read again, draw the three charts,
 # save the pie through the drawing's context menu, show the source, clear the window with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data-file actions driven through the window as a person would: type a file name, click
 // the buttons, answer the count dialog, edit the text view, press Enter.
 
@@ -764,7 +765,7 @@ private slots:
             QVERIFY(window.text2->isReadOnly());
         }
         window.click("Command7");
-        QVERIFY(window.shown().startsWith(u"// Velstrand.cpp"_s));
+        QVERIFY(window.shown().section(u'\n', 1, 1).startsWith(u"// Velstrand.cpp"_s)); // under its licence line
     }
 
     void a_missing_source_file_says_where_it_was_looked_for_data()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Charts that leave the window: the command line against the window pixel for pixel, its
 // refusals and usage errors, SVG and PDF that hold the same picture, and saving, copying and
 // printing from the window's context menu, failing disks included; and quorvane FILE.

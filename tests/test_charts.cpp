@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The charts: the geometry against hand-worked numbers, and the pictures checked by the
 // pixels a person would see at the coordinates the charts must use.
 //

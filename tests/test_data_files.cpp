@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data file reader and writer: fields, counts, number text, the count dialog's number,
 // and the same reading again on a desktop whose decimal point is a comma.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile files and failing disks, driven through the window as a person would.
 //
 // Whatever a data file holds, or whatever stands at its path, every reading action ends: no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as a person meets it: its controls, the file chooser composing fn, the double
 // clicks, the exit buttons and a drawing that outlives hiding and resizing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing surface in twips, and the file chooser's pattern matching.
 
 #include "Controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long random session: thousands of random actions through the window, with a fixed seed so
 // that a failure can be replayed. After every step the program must still be there, with no
 // dialog left open, and every file of the data directory must hold either what it held before

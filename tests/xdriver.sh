@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Drives the real program in a private X server as a person would: mouse clicks at the
 # controls' places, typing, the clipboard and screenshots. Sourced by the real-window test and
 # by tools/screenshot.

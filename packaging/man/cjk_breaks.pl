@@ -1,4 +1,5 @@
 #!/usr/bin/perl
+# SPDX-License-Identifier: MIT
 # Copies a manual page, letting lines break after every Chinese character: Chinese has no
 # spaces between words, and groff 1.22 (Debian 12) breaks lines only at spaces, so a Chinese
 # paragraph would otherwise run past the right margin with "can't break line" warnings.
