@@ -36,9 +36,9 @@ protected:
             bool ok = false;
             const double launched = qEnvironmentVariable("QUORVANE_LAUNCHED_AT").toDouble(&ok);
             if (ok) {
-                const double now = std::chrono::duration<double>(
-                                       std::chrono::system_clock::now().time_since_epoch())
-                                       .count();
+                const double now =
+                    std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                        .count();
                 std::printf(", %.2f ms after launch", (now - launched) * 1e3);
             }
             std::printf("\n");

@@ -12,8 +12,8 @@
 #include "ChartExport.h"
 #include "Charts.h"
 #include "DataFile.h"
-#include "FormState.h"
 #include "DrawingRecord.h"
+#include "FormState.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -93,8 +93,7 @@ using Chart = void (*)(FormState &, DrawingSurface &);
 
 // Every timed call goes through here and nowhere else, so that bench/instructions can count
 // the instructions of the timed calls alone under callgrind (--toggle-collect=*timedCall*).
-template <typename Action>
-[[gnu::noinline]] void timedCall(Action &&action)
+template <typename Action> [[gnu::noinline]] void timedCall(Action &&action)
 {
     action();
     benchmark::ClobberMemory();

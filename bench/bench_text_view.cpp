@@ -25,7 +25,8 @@ QString longestDataLine()
 {
     std::vector<float> values;
     for (int i = 0; i < MaxCount; ++i)
-        values.push_back(i % 2 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::denorm_min());
+        values.push_back(i % 2 ? -std::numeric_limits<float>::max()
+                               : std::numeric_limits<float>::denorm_min());
     return dataLineText(MaxCount, values);
 }
 

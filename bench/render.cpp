@@ -76,9 +76,9 @@ protected:
         QTimer::singleShot(0, this, [] {
             std::printf("first paint: %.2f ms after main", sinceMain.nsecsElapsed() / 1e6);
             if (const std::optional<double> launched = launchTime()) {
-                const double now = std::chrono::duration<double>(
-                                       std::chrono::system_clock::now().time_since_epoch())
-                                       .count();
+                const double now =
+                    std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                        .count();
                 std::printf(", %.2f ms after launch", (now - *launched) * 1e3);
             }
             std::printf("\n");

@@ -18,8 +18,8 @@
 #include "Charts.h"
 #include "Controls.h"
 #include "DataFile.h"
-#include "FormState.h"
 #include "Form1.h"
+#include "FormState.h"
 #include "ImageSurface.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@ double processorSeconds()
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // A line of /proc/self/status in MiB: VmRSS (now) or VmHWM (the peak).
@@ -94,8 +94,7 @@ QTemporaryDir makeFolder(int files)
     return dir;
 }
 
-template <typename T>
-T *control(Form1 &form, const char *name)
+template <typename T> T *control(Form1 &form, const char *name)
 {
     T *found = form.findChild<T *>(QString::fromLatin1(name));
     if (!found)
@@ -217,7 +216,9 @@ int storm(int files, double seconds)
     settle(1500); // the last marker's chance to show
 
     std::sort(gaps.begin(), gaps.end());
-    const auto over = [&](double ms) { return std::count_if(gaps.begin(), gaps.end(), [ms](double g) { return g > ms; }); };
+    const auto over = [&](double ms) {
+        return std::count_if(gaps.begin(), gaps.end(), [ms](double g) { return g > ms; });
+    };
     double worstShown = 0;
     int neverShown = 0;
     for (const Marker &marker : markers) {
@@ -225,12 +226,13 @@ int storm(int files, double seconds)
             ++neverShown;
         worstShown = std::max(worstShown, marker.shownAfter);
     }
-    std::printf("storm in a folder of %d files for %.0f s: processor %.1f %% of a core; "
-                "event loop pauses: worst %.0f ms, 99th percentile %.0f ms, %ld over 100 ms, %ld over 500 ms; "
-                "a new file shown after at most %.0f ms (%d of %d never shown)\n",
-                files, wall, 100.0 * processor / wall, gaps.empty() ? 0.0 : gaps.back(),
-                gaps.empty() ? 0.0 : gaps[size_t(double(gaps.size() - 1) * 0.99)], long(over(100)),
-                long(over(500)), worstShown, neverShown, int(markers.size()));
+    std::printf(
+        "storm in a folder of %d files for %.0f s: processor %.1f %% of a core; "
+        "event loop pauses: worst %.0f ms, 99th percentile %.0f ms, %ld over 100 ms, %ld over 500 ms; "
+        "a new file shown after at most %.0f ms (%d of %d never shown)\n",
+        files, wall, 100.0 * processor / wall, gaps.empty() ? 0.0 : gaps.back(),
+        gaps.empty() ? 0.0 : gaps[size_t(double(gaps.size() - 1) * 0.99)], long(over(100)), long(over(500)),
+        worstShown, neverShown, int(markers.size()));
     return 0;
 }
 
@@ -281,7 +283,8 @@ int memory()
         allocations += surface.image().constBits() != bits;
         bits = surface.image().constBits();
     }
-    std::printf("the drawing surface alone over the same drag: %.2f ms a step on average, %d new images in 100 steps\n",
+    std::printf("the drawing surface alone over the same drag: %.2f ms a step on average, %d new images in "
+                "100 steps\n",
                 msSince(begin) / 100.0, allocations);
     return 0;
 }

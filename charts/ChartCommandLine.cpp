@@ -3,9 +3,9 @@
 
 #include "ChartExport.h"
 #include "Charts.h"
-#include "Messages.h"
 #include "DrawingRecord.h"
 #include "FormState.h"
+#include "Messages.h"
 
 #include <QCommandLineParser>
 #include <QLocale>
@@ -37,8 +37,8 @@ using Chart = void (*)(FormState &, DrawingSurface &);
 class CommandLineSurface final : public RecordedImageSurface
 {
 public:
-    CommandLineSurface(std::function<QSizeF()> outerSizeInPixels, bool keepRecord)
-        : RecordedImageSurface(std::move(outerSizeInPixels))
+    CommandLineSurface(std::function<QSizeF()> outerSizeInPixels, bool keepRecord) :
+        RecordedImageSurface(std::move(outerSizeInPixels))
     {
         m_recording = keepRecord; // a PNG needs the pixels alone
     }
@@ -129,14 +129,15 @@ int runChartCommandLine(const QStringList &arguments)
         "不能作图时（文件没找到、数据有误、数据太少、全部相同、和为零、窗口太小）在标准错误上说明原因，\n"
         "退出状态为 1，OUT 不被创建或改动；用法错误的退出状态为 2。\n"
         "例：quorvane --chart histogram A.DAT A_直方图.png"_s);
-    const QCommandLineOption chartOption(u"chart"_s, u"要画的图：histogram（直方图）、curve（曲线图）或 pie（饼图）。"_s,
+    const QCommandLineOption chartOption(u"chart"_s,
+                                         u"要画的图：histogram（直方图）、curve（曲线图）或 pie（饼图）。"_s,
                                          u"histogram|curve|pie"_s);
-    const QCommandLineOption sizeOption(u"size"_s,
-                                        u"窗口的大小，宽x高，以逻辑像素计（默认 605x446，窗口的初始大小）。"_s,
-                                        u"WxH"_s, u"605x446"_s);
-    const QCommandLineOption scaleOption(u"scale"_s,
-                                         u"设备像素比（默认 1）：PNG 为 宽×F 乘 高×F 个像素，线条仍是一个像素宽。"_s,
-                                         u"F"_s, u"1"_s);
+    const QCommandLineOption sizeOption(
+        u"size"_s, u"窗口的大小，宽x高，以逻辑像素计（默认 605x446，窗口的初始大小）。"_s, u"WxH"_s,
+        u"605x446"_s);
+    const QCommandLineOption scaleOption(
+        u"scale"_s, u"设备像素比（默认 1）：PNG 为 宽×F 乘 高×F 个像素，线条仍是一个像素宽。"_s, u"F"_s,
+        u"1"_s);
     const QCommandLineOption helpOption({u"h"_s, u"help"_s}, u"显示本帮助后退出。"_s);
     const QCommandLineOption versionOption({u"v"_s, u"version"_s}, u"显示版本后退出。"_s);
     parser.addOptions({chartOption, sizeOption, scaleOption, helpOption, versionOption});

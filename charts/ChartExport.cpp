@@ -38,20 +38,20 @@ public:
     void fill(const QRectF &r, Rgb colour) override
     {
         bytes += "<rect x=\"" + number(r.x()) + "\" y=\"" + number(r.y()) + "\" width=\"" + number(r.width())
-                 + "\" height=\"" + number(r.height()) + "\" fill=\"" + hex(colour) + "\"/>\n";
+            + "\" height=\"" + number(r.height()) + "\" fill=\"" + hex(colour) + "\"/>\n";
     }
 
     void line(QPointF a, QPointF b, Rgb colour) override
     {
         bytes += "<line x1=\"" + number(a.x()) + "\" y1=\"" + number(a.y()) + "\" x2=\"" + number(b.x())
-                 + "\" y2=\"" + number(b.y()) + "\" stroke=\"" + hex(colour)
-                 + "\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
+            + "\" y2=\"" + number(b.y()) + "\" stroke=\"" + hex(colour)
+            + "\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
     }
 
     void circle(QPointF centre, double radius, Rgb colour) override
     {
         bytes += "<circle cx=\"" + number(centre.x()) + "\" cy=\"" + number(centre.y()) + "\" r=\""
-                 + number(radius) + "\" fill=\"none\" stroke=\"" + hex(colour) + "\" stroke-width=\"1\"/>\n";
+            + number(radius) + "\" fill=\"none\" stroke=\"" + hex(colour) + "\" stroke-width=\"1\"/>\n";
     }
 
     void arc(QPointF centre, double radius, double from, double span, Rgb colour) override
@@ -59,11 +59,11 @@ public:
         // y grows downwards, so counter-clockwise on the screen is SVG's negative sweep.
         const auto at = [&](double angle) {
             return number(centre.x() + radius * std::cos(angle)) + ' '
-                   + number(centre.y() - radius * std::sin(angle));
+                + number(centre.y() - radius * std::sin(angle));
         };
         bytes += "<path d=\"M " + at(from) + " A " + number(radius) + ' ' + number(radius) + " 0 "
-                 + (span > std::numbers::pi ? "1" : "0") + " 0 " + at(from + span) + "\" fill=\"none\" stroke=\""
-                 + hex(colour) + "\" stroke-width=\"1\"/>\n";
+            + (span > std::numbers::pi ? "1" : "0") + " 0 " + at(from + span) + "\" fill=\"none\" stroke=\""
+            + hex(colour) + "\" stroke-width=\"1\"/>\n";
     }
 
     void text(QPointF topLeft, const QString &text, Rgb colour) override
@@ -72,9 +72,8 @@ public:
         // The window's font is set in pixels; a font set in points is 96/72 pixels a point.
         const double size = m_font.pixelSize() > 0 ? m_font.pixelSize() : m_font.pointSizeF() * 96 / 72;
         bytes += "<text x=\"" + number(topLeft.x()) + "\" y=\"" + number(topLeft.y() + metrics.ascent())
-                 + "\" fill=\"" + hex(colour) + "\" font-family=\"" + escaped(m_font.families().join(u", "_s))
-                 + "\" font-size=\"" + number(size)
-                 + "\" xml:space=\"preserve\">" + escaped(text) + "</text>\n";
+            + "\" fill=\"" + hex(colour) + "\" font-family=\"" + escaped(m_font.families().join(u", "_s))
+            + "\" font-size=\"" + number(size) + "\" xml:space=\"preserve\">" + escaped(text) + "</text>\n";
     }
 
 private:
@@ -97,9 +96,9 @@ QByteArray svgBytes(const ChartPicture &picture)
     SvgShapes shapes(picture.font);
     shapes.bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                    "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\""
-                   + width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + ' ' + height
-                   + "\">\n<title>Quorvane</title>\n<rect width=\"" + width + "\" height=\"" + height
-                   + "\" fill=\"#ffffff\"/>\n";
+        + width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + ' ' + height
+        + "\">\n<title>Quorvane</title>\n<rect width=\"" + width + "\" height=\"" + height
+        + "\" fill=\"#ffffff\"/>\n";
     picture.record->shapes(shapes);
     shapes.bytes += "</svg>\n";
     return shapes.bytes;
@@ -131,8 +130,8 @@ QByteArray pdfBytes(const ChartPicture &picture)
 // are the rule in a chart, so the last colour found is tried first.
 std::optional<QImage> withPalette(const QImage &image)
 {
-    const QImage source = image.format() == QImage::Format_RGB32 ? image
-                                                                 : image.convertToFormat(QImage::Format_RGB32);
+    const QImage source =
+        image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     if (source.isNull())
         return std::nullopt;
     QImage indexed(source.size(), QImage::Format_Indexed8);
@@ -183,7 +182,8 @@ ChartPicture pictureOf(const RecordedImageSurface &surface, QSize logicalSize, c
 {
     const QImage &image = surface.image();
     const qreal ratio = image.devicePixelRatio();
-    const QRect shown(QPoint(0, 0), QSize(qRound(logicalSize.width() * ratio), qRound(logicalSize.height() * ratio)));
+    const QRect shown(QPoint(0, 0),
+                      QSize(qRound(logicalSize.width() * ratio), qRound(logicalSize.height() * ratio)));
     ChartPicture picture;
     // A copy only when the image is larger than the window: the same pixels otherwise.
     picture.image = shown == image.rect() ? image : image.copy(shown);

@@ -10,7 +10,7 @@ namespace ChartStyle {
 // it, and is half the window's outer height tall, which at the starting size ends above the
 // controls at y 4200.
 inline constexpr double BandTop = 500;
-inline constexpr double PlotLeft = 200;       // a small margin from the window's left edge
+inline constexpr double PlotLeft = 200;        // a small margin from the window's left edge
 inline constexpr double PlotWidthShare = 0.95; // of the outer width; the rest is the margins
 inline constexpr int GridRows = 20;            // horizontal grid lines: one every 5% of the data range
 

@@ -21,7 +21,7 @@ struct ScaledChart
 {
     ChartKind kind = ChartKind::Histogram;
     ChartFrame frame;
-    double step = 0;          // between two values, from the count as written in the file
+    double step = 0;           // between two values, from the count as written in the file
     std::span<const float> ys; // Values[1..n], now the y coordinate of each value
     std::vector<float> values; // the file's values, for the read-out that names them
 };

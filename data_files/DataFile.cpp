@@ -12,9 +12,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <limits>
 #include <locale.h>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,8 +86,8 @@ std::optional<double> convert(QByteArrayView numberText)
     if (!unsigned_.isEmpty() && unsigned_.front() == '+')
         unsigned_ = unsigned_.sliced(1);
     double value = 0;
-    const auto [end, error] = std::from_chars(unsigned_.data(), unsigned_.data() + unsigned_.size(),
-                                              value, std::chars_format::general);
+    const auto [end, error] = std::from_chars(unsigned_.data(), unsigned_.data() + unsigned_.size(), value,
+                                              std::chars_format::general);
     if (error == std::errc() && end == unsigned_.data() + unsigned_.size())
         return value;
 
@@ -107,7 +107,7 @@ std::optional<double> convert(QByteArrayView numberText)
     value = strtodC(text, &stop);
     if (std::isinf(value))
         return std::nullopt; // beyond double range: a failure, not an infinity
-    return value;             // underflow gives 0 or a denormal, which is what was written
+    return value;            // underflow gives 0 or a denormal, which is what was written
 }
 
 QByteArrayView trimmed(QByteArrayView field)
@@ -121,18 +121,16 @@ QByteArrayView trimmed(QByteArrayView field)
 
 // Appends the shortest plain-decimal text that reads back to the same number. Fixed notation:
 // plain decimals a student can read and edit, no exponents; 0.5 keeps its leading 0.
-template <typename Number>
-void appendPlainText(QByteArray &text, Number number)
+template <typename Number> void appendPlainText(QByteArray &text, Number number)
 {
     if (number == 0)
-        number = 0; // -0 is no negative number: it is shown without a minus sign
+        number = 0;   // -0 is no negative number: it is shown without a minus sign
     char buffer[400]; // the longest float or double in fixed notation fits
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
     text.append(buffer, result.ptr - buffer);
 }
 
-template <typename Number>
-QString shortestPlainText(Number number)
+template <typename Number> QString shortestPlainText(Number number)
 {
     QByteArray text;
     appendPlainText(text, number);
@@ -285,7 +283,9 @@ OpenedFile openRegularFile(const QString &path)
     // A pipe or a device that is plainly there is not opened at all: even an open that does not
     // wait would let a writer blocked on the pipe go on, into a reader that leaves at once.
     // Whatever is swapped in after this look is caught by the descriptor's own check below.
-    struct stat byName{};
+    struct stat byName
+    {
+    };
     if (::stat(name.constData(), &byName) == 0 && !S_ISREG(byName.st_mode)) {
         opened.status = ReadStatus::NotAFile;
         return opened;
@@ -312,7 +312,9 @@ OpenedFile openRegularFile(const QString &path)
         }
         return opened;
     }
-    struct stat byDescriptor{};
+    struct stat byDescriptor
+    {
+    };
     if (::fstat(fd, &byDescriptor) != 0 || !S_ISREG(byDescriptor.st_mode)) {
         ::close(fd);
         opened.status = ReadStatus::NotAFile;
@@ -427,7 +429,9 @@ WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes)
     if (target.isEmpty())
         return WriteStatus::Failed;
     const QByteArray targetName = QFile::encodeName(target);
-    struct stat old{};
+    struct stat old
+    {
+    };
     const bool replacing = ::stat(targetName.constData(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode))
         return WriteStatus::Failed;
@@ -440,9 +444,8 @@ WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes)
     const QString directory = QFileInfo(target).absolutePath();
     TemporaryFile temporary;
     for (int attempt = 0; temporary.fd < 0; ++attempt) {
-        temporary.name = QFile::encodeName(
-            directory + u"/.quorvane-"_s
-            + QString::number(QRandomGenerator::global()->generate(), 36));
+        temporary.name = QFile::encodeName(directory + u"/.quorvane-"_s
+                                           + QString::number(QRandomGenerator::global()->generate(), 36));
         temporary.fd = ::open(temporary.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (temporary.fd < 0) {
             const int error = errno;
@@ -471,7 +474,8 @@ WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes)
     temporary.renamed = true;
 
     // The rename itself reaches the disk with the directory.
-    const int directoryFd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int directoryFd =
+        ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd >= 0) {
         ::fsync(directoryFd);
         ::close(directoryFd);

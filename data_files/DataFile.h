@@ -62,7 +62,7 @@ enum class ReadStatus {
 struct OpenedFile
 {
     ReadStatus status = ReadStatus::Ok; // Ok, Missing, NoPermission or NotAFile
-    std::unique_ptr<QFile> file;       // open for reading, unbuffered, when status is Ok
+    std::unique_ptr<QFile> file;        // open for reading, unbuffered, when status is Ok
 };
 
 // Opens a regular file for reading; anything else at the path is refused. The descriptor
@@ -73,8 +73,8 @@ OpenedFile openRegularFile(const QString &path);
 struct DataFileContent
 {
     ReadStatus status = ReadStatus::Ok;
-    std::optional<double> count;  // set once the count was read
-    std::vector<float> values;    // the values read, all of them or as far as the reading got
+    std::optional<double> count; // set once the count was read
+    std::vector<float> values;   // the values read, all of them or as far as the reading got
 };
 
 // Reads a data file: the count, the MaxCount check, then the count's worth of values;

@@ -88,8 +88,9 @@ DataFileContent expectedContent(const std::string &bytes)
 {
     DataFileContent expected;
     const std::vector<std::string> fields = allFields(bytes);
-    const std::optional<double> count =
-        fields.empty() ? std::nullopt : parseNumber(QByteArrayView(fields[0].data(), qsizetype(fields[0].size())));
+    const std::optional<double> count = fields.empty()
+        ? std::nullopt
+        : parseNumber(QByteArrayView(fields[0].data(), qsizetype(fields[0].size())));
     if (!count) {
         expected.status = ReadStatus::Malformed;
         return expected;
@@ -101,9 +102,9 @@ DataFileContent expectedContent(const std::string &bytes)
     }
     const size_t wanted = *count >= 1 ? size_t(std::floor(*count)) : 0;
     for (size_t i = 1; i <= wanted; ++i) {
-        const std::optional<float> value =
-            i < fields.size() ? parseValue(QByteArrayView(fields[i].data(), qsizetype(fields[i].size())))
-                              : std::nullopt;
+        const std::optional<float> value = i < fields.size()
+            ? parseValue(QByteArrayView(fields[i].data(), qsizetype(fields[i].size())))
+            : std::nullopt;
         if (!value) {
             expected.status = ReadStatus::Malformed;
             return expected;

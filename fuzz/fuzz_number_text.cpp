@@ -75,8 +75,7 @@ std::optional<double> expectedLeading(const QString &text)
     std::abort();
 }
 
-template <typename Number>
-bool sameNumber(std::optional<Number> a, std::optional<Number> b)
+template <typename Number> bool sameNumber(std::optional<Number> a, std::optional<Number> b)
 {
     if (a.has_value() != b.has_value())
         return false;
@@ -115,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::optional<float> value = parseValue(field);
     const std::optional<float> expectedValue =
         expectedCount && std::abs(*expectedCount) <= double(std::numeric_limits<float>::max())
-            ? std::optional<float>(float(*expectedCount))
-            : std::nullopt;
+        ? std::optional<float>(float(*expectedCount))
+        : std::nullopt;
     if (!sameNumber(value, expectedValue))
         fail("parseValue differs from strtod", input);
 

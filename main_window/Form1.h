@@ -3,8 +3,8 @@
 
 #include "Charts.h"
 #include "Controls.h"
-#include "FormState.h"
 #include "DrawingRecord.h"
+#include "FormState.h"
 #include "TextView.h"
 
 #include <QComboBox>

@@ -49,28 +49,30 @@ QComboBox *makeEditableCombo(QWidget *parent)
 
 } // namespace
 
-Form1::Form1(QWidget *parent)
-    : QWidget(parent),
-      m_surface([this] { return QSizeF(frameGeometry().size()); }),
-      m_programDirectory(QCoreApplication::applicationDirPath()),
-      Label2(makeLabel(u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_s, this)),
-      Label1(makeLabel(u"指定文件名："_s, this)),
-      Text1(new QLineEdit(this)),
-      Command4(new WrappingButton({u"退出"_s}, this)),
-      Command1(new WrappingButton({u"生成"_s, u"数据文件"_s}, this)),
-      Command2(new WrappingButton({u"读取"_s, u"数据文件"_s}, this)),
-      Text2(new TextView(this)),
-      Command8(new WrappingButton({u"修改"_s, u"所显示的"_s, u"文本"_s, u"再写  回"_s}, this)),
-      Label3(makeLabel(u"扩展名："_s, this)),
-      Combo1(makeEditableCombo(this)),
-      File1(new FileList(this)),
-      Command3(new WrappingButton({u"数据文件"_s, u"作直方图"_s}, this)),
-      Drive1(new DriveList(this)),
-      Dir1(new DirList(this)),
-      Command7(new WrappingButton({u"读源"_s, u"程序"_s}, this)),
-      Command5(new WrappingButton({u"数据文件"_s, u"作曲线图"_s}, this)),
-      Command6(new WrappingButton({u"数据文件"_s, u"作饼图"_s}, this)),
-      Command9(new WrappingButton({u"退出"_s}, this))
+Form1::Form1(QWidget *parent) :
+    QWidget(parent),
+    m_surface([this] { return QSizeF(frameGeometry().size()); }),
+    m_programDirectory(QCoreApplication::applicationDirPath()),
+    Label2(makeLabel(
+        u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_s,
+        this)),
+    Label1(makeLabel(u"指定文件名："_s, this)),
+    Text1(new QLineEdit(this)),
+    Command4(new WrappingButton({u"退出"_s}, this)),
+    Command1(new WrappingButton({u"生成"_s, u"数据文件"_s}, this)),
+    Command2(new WrappingButton({u"读取"_s, u"数据文件"_s}, this)),
+    Text2(new TextView(this)),
+    Command8(new WrappingButton({u"修改"_s, u"所显示的"_s, u"文本"_s, u"再写  回"_s}, this)),
+    Label3(makeLabel(u"扩展名："_s, this)),
+    Combo1(makeEditableCombo(this)),
+    File1(new FileList(this)),
+    Command3(new WrappingButton({u"数据文件"_s, u"作直方图"_s}, this)),
+    Drive1(new DriveList(this)),
+    Dir1(new DirList(this)),
+    Command7(new WrappingButton({u"读源"_s, u"程序"_s}, this)),
+    Command5(new WrappingButton({u"数据文件"_s, u"作曲线图"_s}, this)),
+    Command6(new WrappingButton({u"数据文件"_s, u"作饼图"_s}, this)),
+    Command9(new WrappingButton({u"退出"_s}, this))
 {
     using namespace WindowLayout;
 
@@ -78,7 +80,8 @@ Form1::Form1(QWidget *parent)
     setWindowTitle(u"Quorvane"_s);
     setWindowIcon(QIcon(u":/quorvane.png"_s));
     if (font() != windowFont())
-        setFont(windowFont()); // set again, every control laid out anew, unless main() made it the application's
+        setFont(
+            windowFont()); // set again, every control laid out anew, unless main() made it the application's
     m_surface.setFont(font());
     setAutoFillBackground(false);
     setGeometry(pixelRect({ScreenLeft, ScreenTop, ClientWidth, ClientHeight}));
@@ -110,9 +113,9 @@ Form1::Form1(QWidget *parent)
     Combo1->setCurrentIndex(1); // "*.*", as File1 starts
 
     // The focus order of the design; labels hold places in it but never take the focus.
-    QWidget *const focusOrder[] = {Dir1,     Drive1,   File1,    Text1,    Command1, Command2,
-                                   Command3, Command4, Text2,    Command5, Command6, Command7,
-                                   Combo1,   Command8, Command9};
+    QWidget *const focusOrder[] = {Dir1,     Drive1,   File1,    Text1,    Command1,
+                                   Command2, Command3, Command4, Text2,    Command5,
+                                   Command6, Command7, Combo1,   Command8, Command9};
     for (size_t i = 0; i + 1 < std::size(focusOrder); ++i)
         setTabOrder(focusOrder[i], focusOrder[i + 1]);
 

@@ -151,9 +151,8 @@ void Form1::Command1_Click()
 std::optional<double> Form1::askForCount()
 {
     for (;;) {
-        const std::optional<QString> answer =
-            askText(this, u"生成多少个数据？限于窗口的大小会限制作图空间，请别超过800个。"_s,
-                    u"设定"_s, u"50"_s);
+        const std::optional<QString> answer = askText(
+            this, u"生成多少个数据？限于窗口的大小会限制作图空间，请别超过800个。"_s, u"设定"_s, u"50"_s);
         m_surface.clear();
         m_chartShown = {};
         if (!answer)
@@ -251,6 +250,7 @@ void Form1::Command3_Click() // 数据文件作直方图: the histogram
     m_chartShown = {};
     if (!chart)
         return; // the reason is printed on the window
+
     drawBackground(m_surface, *chart); // Step 2: the dark green ground
     drawGrid(m_surface, *chart);       // Step 3: a vertical line per value, twenty across
     drawBars(m_surface, *chart);       // Step 4: one bar per value, from the zero line

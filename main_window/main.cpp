@@ -15,10 +15,12 @@ namespace {
 // installed (QUORVANE_WINDOW_MODULE_DIR, relative to the program's folder).
 QString windowModule()
 {
-    const QDir programDirectory = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absoluteDir();
+    const QDir programDirectory =
+        QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absoluteDir();
     const QString name = QStringLiteral("quorvane_window.so");
-    for (const QString &candidate : {programDirectory.filePath(name),
-                                     programDirectory.filePath(QStringLiteral(QUORVANE_WINDOW_MODULE_DIR "/") + name)}) {
+    for (const QString &candidate :
+         {programDirectory.filePath(name),
+          programDirectory.filePath(QStringLiteral(QUORVANE_WINDOW_MODULE_DIR "/") + name)}) {
         if (QFileInfo(candidate).isFile())
             return QDir::cleanPath(candidate);
     }
@@ -41,7 +43,8 @@ int main(int argc, char *argv[])
     const QByteArray module = QFile::encodeName(windowModule());
     void *window = dlopen(module.constData(), RTLD_NOW | RTLD_LOCAL);
     using WindowMain = int (*)(int, char **);
-    const auto windowMain = window ? reinterpret_cast<WindowMain>(dlsym(window, "quorvaneWindowMain")) : nullptr;
+    const auto windowMain =
+        window ? reinterpret_cast<WindowMain>(dlsym(window, "quorvaneWindowMain")) : nullptr;
     if (!windowMain) {
         std::fprintf(stderr, "无法载入窗口模块 %s：%s\n", module.constData(), dlerror());
         return 1;

@@ -25,13 +25,12 @@
 
 using namespace Qt::StringLiterals;
 
-WrappingButton::WrappingButton(const QStringList &words, QWidget *parent)
-    : QPushButton(words.join(QString()), parent), m_words(words)
+WrappingButton::WrappingButton(const QStringList &words, QWidget *parent) :
+    QPushButton(words.join(QString()), parent), m_words(words)
 {
 }
 
-QStringList WrappingButton::captionLines(const QStringList &words, const QFontMetrics &metrics,
-                                         int width)
+QStringList WrappingButton::captionLines(const QStringList &words, const QFontMetrics &metrics, int width)
 {
     QStringList lines;
     QString line;
@@ -70,8 +69,8 @@ void WrappingButton::paintEvent(QPaintEvent *)
 
     const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) / 2;
     const QRect textArea = rect().adjusted(margin, margin, -margin, -margin);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::ButtonText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     // A word a pixel or two wider than the button gets a slightly smaller font rather than a
     // break inside it; only below 9 pixels is a word broken.
     QFont font = painter.font();
@@ -124,10 +123,10 @@ bool matchesFilePattern(const QString &fileName, const QString &patterns)
 QStringList realFileSystemRoots()
 {
     static const QStringList pseudo = {
-        u"proc"_s,     u"sysfs"_s,      u"devtmpfs"_s, u"devpts"_s,    u"cgroup"_s,
-        u"cgroup2"_s,  u"securityfs"_s, u"pstore"_s,   u"debugfs"_s,   u"tracefs"_s,
-        u"configfs"_s, u"fusectl"_s,    u"mqueue"_s,   u"hugetlbfs"_s, u"bpf"_s,
-        u"binfmt_misc"_s, u"autofs"_s,  u"nsfs"_s,     u"efivarfs"_s,  u"rpc_pipefs"_s,
+        u"proc"_s,        u"sysfs"_s,      u"devtmpfs"_s, u"devpts"_s,    u"cgroup"_s,
+        u"cgroup2"_s,     u"securityfs"_s, u"pstore"_s,   u"debugfs"_s,   u"tracefs"_s,
+        u"configfs"_s,    u"fusectl"_s,    u"mqueue"_s,   u"hugetlbfs"_s, u"bpf"_s,
+        u"binfmt_misc"_s, u"autofs"_s,     u"nsfs"_s,     u"efivarfs"_s,  u"rpc_pipefs"_s,
     };
     QStringList roots;
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
@@ -284,7 +283,7 @@ void DirList::fill()
 
     // Ancestors from the root down to the open directory, each indented one step more.
     QStringList chain;
-    for (QDir dir(m_path);; ) {
+    for (QDir dir(m_path);;) {
         chain.prepend(dir.absolutePath());
         if (dir.isRoot() || !dir.cdUp())
             break;
@@ -335,7 +334,9 @@ QStringList listFiles(const QString &directory, const QString &patterns, const s
         bool regular = entry->d_type == DT_REG;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             // A symlink counts as what it leads to; some file systems leave the type to stat.
-            struct stat st{};
+            struct stat st
+            {
+            };
             regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
         }
         if (!regular)
@@ -387,7 +388,9 @@ void FileList::stopLister()
 
 FileList::Identity FileList::identityOf(const QString &directory)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (directory.isEmpty() || ::stat(QFile::encodeName(directory).constData(), &st) != 0
         || !S_ISDIR(st.st_mode))
         return {};
@@ -456,9 +459,9 @@ void FileList::scheduleListing()
         m_listAgain = true;
         return;
     }
-    const auto wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(4 * m_listingCost)
-                                     + ShortestSettle,
-                                 ShortestSettle, LongestSettle);
+    const auto wait =
+        std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(4 * m_listingCost) + ShortestSettle,
+                   ShortestSettle, LongestSettle);
     m_settle.start(wait);
 }
 
@@ -480,7 +483,8 @@ void FileList::startListing()
         // Queued to the window's thread; the list joins this thread before it goes away, so
         // it is still there to receive it.
         QMetaObject::invokeMethod(
-            this, [this, generation, names = std::move(names), cost] { takeListing(generation, names, cost); },
+            this,
+            [this, generation, names = std::move(names), cost] { takeListing(generation, names, cost); },
             Qt::QueuedConnection);
     });
 }

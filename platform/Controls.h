@@ -157,9 +157,9 @@ private:
     QTimer m_watchCheck;
     std::thread m_lister;
     std::atomic<bool> m_cancel = false;
-    bool m_listing = false;    // a listing runs away from the window's thread
-    bool m_listAgain = false;  // and changes came while it ran
-    quint64 m_generation = 0;  // raised by every change of path or pattern
+    bool m_listing = false;   // a listing runs away from the window's thread
+    bool m_listAgain = false; // and changes came while it ran
+    quint64 m_generation = 0; // raised by every change of path or pattern
     std::chrono::nanoseconds m_listingCost{};
     bool m_refreshing = false;
 };

@@ -205,7 +205,7 @@ void RecordedImageSurface::printText(const QString &text)
     m_record.removeText();
     for (const MessageLine &line : messageLines()) {
         const QRectF ground(line.ground.topLeft() * TwipsPerPixel, line.ground.bottomRight() * TwipsPerPixel);
-        m_record.add({DrawingRecord::Kind::Text, ground.left(), ground.top(), ground.right(), ground.bottom(), 0, 0,
-                      MessageInk, line.text});
+        m_record.add({DrawingRecord::Kind::Text, ground.left(), ground.top(), ground.right(), ground.bottom(),
+                      0, 0, MessageInk, line.text});
     }
 }

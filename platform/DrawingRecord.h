@@ -30,7 +30,10 @@ public:
     };
 
     void clear() { m_operations.clear(); }
-    void removeText() { std::erase_if(m_operations, [](const Operation &op) { return op.kind == Kind::Text; }); }
+    void removeText()
+    {
+        std::erase_if(m_operations, [](const Operation &op) { return op.kind == Kind::Text; });
+    }
     void add(Operation operation) { m_operations.push_back(std::move(operation)); }
     const std::vector<Operation> &operations() const { return m_operations; }
 

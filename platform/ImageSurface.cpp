@@ -26,8 +26,8 @@ QPointF pointOnCircle(QPointF centre, double r, double angle)
 
 } // namespace
 
-ImageSurface::ImageSurface(std::function<QSizeF()> outerSizeInPixels)
-    : m_outerSizeInPixels(std::move(outerSizeInPixels))
+ImageSurface::ImageSurface(std::function<QSizeF()> outerSizeInPixels) :
+    m_outerSizeInPixels(std::move(outerSizeInPixels))
 {
 }
 
@@ -100,8 +100,8 @@ void ImageSurface::ensureSize(QSize logicalSize, qreal devicePixelRatio)
         // A step at a time, up to the limit: the next few hundred pixels of a drag need nothing new.
         size = QSize(roundUpToStep(wanted.width(), GrowthStep), roundUpToStep(wanted.height(), GrowthStep));
         if (!limit.isEmpty())
-            size = size.boundedTo(QSize(qCeil(limit.width() * devicePixelRatio),
-                                        qCeil(limit.height() * devicePixelRatio)));
+            size = size.boundedTo(
+                QSize(qCeil(limit.width() * devicePixelRatio), qCeil(limit.height() * devicePixelRatio)));
     }
 
     QImage replacement(size, QImage::Format_RGB32);
@@ -376,8 +376,10 @@ void ImageSurface::printText(const QString &text)
 {
     const QFontMetricsF metrics(m_font, &m_image);
     const double lineHeight = metrics.lineSpacing() * TwipsPerPixel;
-    const double width = m_messageWidth > 0 ? m_messageWidth : m_image.deviceIndependentSize().width() * TwipsPerPixel;
-    const double bottom = m_messageBottom > 0 ? m_messageBottom : m_image.deviceIndependentSize().height() * TwipsPerPixel;
+    const double width =
+        m_messageWidth > 0 ? m_messageWidth : m_image.deviceIndependentSize().width() * TwipsPerPixel;
+    const double bottom =
+        m_messageBottom > 0 ? m_messageBottom : m_image.deviceIndependentSize().height() * TwipsPerPixel;
     const int room = std::max(1, int((bottom + 0.5) / lineHeight));
 
     for (const QString &line : wrapped(text, metrics, logicalPixels(width))) {

@@ -69,8 +69,8 @@ public:
     double currentX() const override { return m_currentX; }
     double currentY() const override { return m_currentY; }
 
-    using DrawingSurface::line;
     using DrawingSurface::filledBox;
+    using DrawingSurface::line;
     using DrawingSurface::printText;
     void line(double x1, double y1, double x2, double y2, Rgb colour) override;
     void lineTo(double x2, double y2) override;

@@ -15,8 +15,8 @@ namespace {
 QFont sourceFont(const QFont &like)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setFamilies({u"WenQuanYi Micro Hei Mono"_s, u"Noto Sans Mono CJK SC"_s,
-                      u"DejaVu Sans Mono"_s, u"monospace"_s});
+    font.setFamilies(
+        {u"WenQuanYi Micro Hei Mono"_s, u"Noto Sans Mono CJK SC"_s, u"DejaVu Sans Mono"_s, u"monospace"_s});
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPixelSize(like.pixelSize() > 0 ? like.pixelSize() : 12);
@@ -157,7 +157,8 @@ void TextView::stepOverBreakPoint()
     QTextCursor cursor = textCursor();
     const int at = cursor.position();
     if (document()->characterAt(at) == BreakPoint && document()->characterAt(at - 1) == u',') {
-        const QTextCursor::MoveMode mode = cursor.hasSelection() ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+        const QTextCursor::MoveMode mode =
+            cursor.hasSelection() ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
         cursor.setPosition(at < m_lastCursor ? at - 1 : at + 1, mode);
         setTextCursor(cursor); // raises this again, at a place that needs no step
         return;

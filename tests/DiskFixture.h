@@ -58,7 +58,9 @@ inline QStringList entriesOf(const QString &directory)
 // target of a link, or the listing of a directory.
 inline QString fingerprint(const QString &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return QStringLiteral("<nothing>");
     QString print = QStringLiteral("mode %1 size %2 mtime %3.%4 inode %5 ")
@@ -115,7 +117,8 @@ inline GeneratedFile parseGenerated(const QByteArray &bytes)
         bool ok = false;
         const int value = line.toInt(&ok);
         if (!ok || QByteArray::number(value) != line) {
-            file.problem = QStringLiteral("the value %1 is not a plain whole number").arg(QString::fromLatin1(line));
+            file.problem =
+                QStringLiteral("the value %1 is not a plain whole number").arg(QString::fromLatin1(line));
             return file;
         }
         file.values.append(value);
@@ -201,14 +204,22 @@ enum class WriteFailure {
 inline const char *describe(WriteFailure failure)
 {
     switch (failure) {
-    case WriteFailure::ReadOnlyDirectory: return "read-only directory";
-    case WriteFailure::TargetIsDirectory: return "target is a directory";
-    case WriteFailure::TargetIsPipe: return "target is a named pipe";
-    case WriteFailure::TargetIsSymlinkLoop: return "target is a symlink loop";
-    case WriteFailure::NameTooLong: return "name too long for the file system";
-    case WriteFailure::FullDisk: return "full disk";
-    case WriteFailure::FullDiskNewFile: return "full disk, new file";
-    case WriteFailure::FullDiskMidway: return "full disk midway";
+    case WriteFailure::ReadOnlyDirectory:
+        return "read-only directory";
+    case WriteFailure::TargetIsDirectory:
+        return "target is a directory";
+    case WriteFailure::TargetIsPipe:
+        return "target is a named pipe";
+    case WriteFailure::TargetIsSymlinkLoop:
+        return "target is a symlink loop";
+    case WriteFailure::NameTooLong:
+        return "name too long for the file system";
+    case WriteFailure::FullDisk:
+        return "full disk";
+    case WriteFailure::FullDiskNewFile:
+        return "full disk, new file";
+    case WriteFailure::FullDiskMidway:
+        return "full disk midway";
     }
     return "?";
 }
@@ -248,11 +259,13 @@ inline std::unique_ptr<FailingWrite> stageFailingWrite(WriteFailure failure, con
         if (::geteuid() == 0) {
             write->mount = Mount::readOnly(directory);
             if (!write->mount)
-                write->skip = QStringLiteral("root may not bind-mount here, and ignores a directory's permissions");
+                write->skip =
+                    QStringLiteral("root may not bind-mount here, and ignores a directory's permissions");
         } else {
             QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
             write->restore = [directory] {
-                QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                QFile::setPermissions(
+                    directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             };
         }
         break;
@@ -302,8 +315,8 @@ inline std::unique_ptr<FailingWrite> stageFailingWrite(WriteFailure failure, con
 class PipeWatchdog
 {
 public:
-    explicit PipeWatchdog(const QString &fifo)
-        : m_fifo(QFile::encodeName(fifo)), m_thread([this] { watch(); })
+    explicit PipeWatchdog(const QString &fifo) :
+        m_fifo(QFile::encodeName(fifo)), m_thread([this] { watch(); })
     {
     }
     ~PipeWatchdog()

@@ -78,4 +78,3 @@ public:
     TextView *const text2 = form.findChild<TextView *>(QStringLiteral("Text2"));
     DirList *const dir1 = form.findChild<DirList *>(QStringLiteral("Dir1"));
 };
-

@@ -17,7 +17,7 @@
 inline bool colorsAreClose(const QColor &a, const QColor &b, int tolerance = 8)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-           && std::abs(a.blue() - b.blue()) <= tolerance;
+        && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 // Answers each modal input dialog that appears while it lives through a function that sees the
@@ -62,8 +62,7 @@ private:
 class DialogAnswerer
 {
 public:
-    explicit DialogAnswerer(std::deque<std::optional<QString>> answers = {})
-        : m_answers(std::move(answers))
+    explicit DialogAnswerer(std::deque<std::optional<QString>> answers = {}) : m_answers(std::move(answers))
     {
     }
 

@@ -58,10 +58,7 @@ private slots:
         QVERIFY(m_dir->isValid());
     }
 
-    void cleanup()
-    {
-        m_dir.reset();
-    }
+    void cleanup() { m_dir.reset(); }
 
     // ---- generating a data file ----
 
@@ -73,10 +70,8 @@ private slots:
 
         QTest::newRow("the default 50") << QStringList{u"50"_s} << u"50"_s << 50;
         QTest::newRow("800 is accepted") << QStringList{u"800"_s} << u"800"_s << 800;
-        QTest::newRow("801 is refused and asked again")
-            << QStringList{u"801"_s, u"5"_s} << u"5"_s << 5;
-        QTest::newRow("a non-number is asked again")
-            << QStringList{u"abc"_s, u""_s, u"7"_s} << u"7"_s << 7;
+        QTest::newRow("801 is refused and asked again") << QStringList{u"801"_s, u"5"_s} << u"5"_s << 5;
+        QTest::newRow("a non-number is asked again") << QStringList{u"abc"_s, u""_s, u"7"_s} << u"7"_s << 7;
         QTest::newRow("12.5 writes 12.5 and 12 values") << QStringList{u"12.5"_s} << u"12.5"_s << 12;
         QTest::newRow("the number at the start of the answer")
             << QStringList{u"  12.5xyz"_s} << u"12.5"_s << 12;
@@ -240,7 +235,8 @@ private slots:
         QTest::addColumn<QString>("message"); // %1 is fn; empty when nothing is printed
 
         QTest::newRow("one line") << QByteArray("3,10,20,30\r\n") << u"3,10,20,30"_s << QString();
-        QTest::newRow("one per line") << QByteArray("3\r\n10\r\n20\r\n30\r\n") << u"3,10,20,30"_s << QString();
+        QTest::newRow("one per line")
+            << QByteArray("3\r\n10\r\n20\r\n30\r\n") << u"3,10,20,30"_s << QString();
         QTest::newRow("generator shape with negatives")
             << QByteArray("3\r\n-1234\r\n567\r\n1999\r\n") << u"3,-1234,567,1999"_s << QString();
         // A broken file shows what was read, for the student to mend, and says it is broken.
@@ -310,7 +306,8 @@ private slots:
         window.text2->setPlainText(u"before"_s);
         window.click("Command2");
         QCOMPARE(window.shown(), QString());
-        QCOMPARE(window.form.surface().image(), window.printed({u"名为"_s + path(u"D.DAT"_s) + u"的文件无法打开"_s}));
+        QCOMPARE(window.form.surface().image(),
+                 window.printed({u"名为"_s + path(u"D.DAT"_s) + u"的文件无法打开"_s}));
     }
 
     // What a broken file showed can be mended and written back.
@@ -568,7 +565,7 @@ private slots:
     void a_failed_write_keeps_the_file_and_the_text_data()
     {
         QTest::addColumn<bool>("diskFull");
-        QTest::addColumn<int>("roomLeft"); // bytes left free on the full disk
+        QTest::addColumn<int>("roomLeft");  // bytes left free on the full disk
         QTest::addColumn<int>("textBytes"); // about how much text is written
         QTest::addColumn<bool>("byEnter");
 
@@ -613,7 +610,7 @@ private slots:
         QString text = u"1,"_s;
         while (text.size() < textBytes)
             text += QString(63, u'7') + u'\n'; // short lines: one long one is slow to lay out
-        window.text2->insertPlainText(text); // pasted in
+        window.text2->insertPlainText(text);   // pasted in
 
         byEnter ? window.enter() : window.click("Command8");
 
@@ -670,7 +667,8 @@ private slots:
     void the_source_view_is_read_only_until_data_is_read()
     {
         QVERIFY(QDir(m_dir->path()).mkdir(u"program"_s));
-        writeFile(path(u"program/Velstrand.cpp"_s), "int main() { return 0; } // " + QByteArray(300, 'x') + "\n");
+        writeFile(path(u"program/Velstrand.cpp"_s),
+                  "int main() { return 0; } // " + QByteArray(300, 'x') + "\n");
         writeFile(path(u"A.DAT"_s), "3,10,20,30\r\n");
         DrivenWindow window(m_dir->path());
         window.form.setProgramDirectory(path(u"program"_s));
@@ -679,8 +677,9 @@ private slots:
         window.click("Command7");
         QVERIFY(window.text2->isReadOnly());
         const QFontMetrics source(window.text2->font());
-        QCOMPARE(source.horizontalAdvance(u'i'), source.horizontalAdvance(u'W')); // monospace
-        QVERIFY(source.inFont(u'读'));                                           // and Chinese
+        // Monospace, and with Chinese.
+        QCOMPARE(source.horizontalAdvance(u'i'), source.horizontalAdvance(u'W'));
+        QVERIFY(source.inFont(u'读'));
         QCOMPARE(window.text2->lineWrapMode(), QPlainTextEdit::NoWrap);
         QTRY_VERIFY(window.text2->horizontalScrollBar()->maximum() > 0);
         window.text2->setFocus();
@@ -765,7 +764,8 @@ private slots:
             QVERIFY(window.text2->isReadOnly());
         }
         window.click("Command7");
-        QVERIFY(window.shown().section(u'\n', 1, 1).startsWith(u"// Velstrand.cpp"_s)); // under its licence line
+        QVERIFY(
+            window.shown().section(u'\n', 1, 1).startsWith(u"// Velstrand.cpp"_s)); // under its licence line
     }
 
     void a_missing_source_file_says_where_it_was_looked_for_data()

@@ -13,17 +13,17 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -97,15 +97,17 @@ QImage windowPicture(Form1 &form)
 bool coloursClose(QRgb a, QRgb b, int tolerance = 24)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 // How much of colour c the pixel q holds when it is a blend of c and d (an antialiased edge
 // between the two), or -1 when it is no such blend.
 double shareIn(QRgb q, QRgb c, QRgb d)
 {
-    const double dc[3] = {double(qRed(c) - qRed(d)), double(qGreen(c) - qGreen(d)), double(qBlue(c) - qBlue(d))};
-    const double dq[3] = {double(qRed(q) - qRed(d)), double(qGreen(q) - qGreen(d)), double(qBlue(q) - qBlue(d))};
+    const double dc[3] = {double(qRed(c) - qRed(d)), double(qGreen(c) - qGreen(d)),
+                          double(qBlue(c) - qBlue(d))};
+    const double dq[3] = {double(qRed(q) - qRed(d)), double(qGreen(q) - qGreen(d)),
+                          double(qBlue(q) - qBlue(d))};
     const double length = dc[0] * dc[0] + dc[1] * dc[1] + dc[2] * dc[2];
     if (length == 0)
         return coloursClose(q, c) ? 1 : -1;
@@ -176,8 +178,9 @@ QImage rasterisePdf(const QString &pdf, QSize size)
         qFatal("pdftoppm is missing: install the Debian package poppler-utils (make test does)");
     QTemporaryDir elsewhere; // not beside the PDF, where the test counts the files
     QProcess process;
-    process.start(tool, {u"-r"_s, u"96"_s, u"-aa"_s, u"no"_s, u"-aaVector"_s, u"no"_s,
-                         u"-singlefile"_s, u"-png"_s, pdf, elsewhere.filePath(u"raster"_s)});
+    process.start(tool,
+                  {u"-r"_s, u"96"_s, u"-aa"_s, u"no"_s, u"-aaVector"_s, u"no"_s, u"-singlefile"_s, u"-png"_s,
+                   pdf, elsewhere.filePath(u"raster"_s)});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
     const QImage page(elsewhere.filePath(u"raster.png"_s));
@@ -203,8 +206,7 @@ int countColour(const QImage &image, QRgb colour)
 
 // Answers the one modal dialog of type T that appears while it lives, through a function that
 // sees it open; a test that expected it checks `seen`.
-template <typename T>
-class ModalAnswer
+template <typename T> class ModalAnswer
 {
 public:
     explicit ModalAnswer(std::function<void(T &)> answer) : m_answer(std::move(answer))
@@ -346,11 +348,12 @@ private slots:
         QTest::addColumn<QString>("message"); // %1: the data file as named
         QTest::addColumn<bool>("outExists");
 
-        const auto rows = [](const char *name, const char *chart, const QByteArray &data,
-                             const char *options, const QString &message) {
+        const auto rows = [](const char *name, const char *chart, const QByteArray &data, const char *options,
+                             const QString &message) {
             for (const bool exists : {false, true})
                 QTest::addRow("%s, %s", name, exists ? "OUT exists" : "no OUT")
-                    << QString::fromLatin1(chart) << data << QString::fromLatin1(options) << message << exists;
+                    << QString::fromLatin1(chart) << data << QString::fromLatin1(options) << message
+                    << exists;
         };
         rows("missing file", "histogram", QByteArray(), "", u"名为%1的文件没找到"_s);
         rows("not a number", "curve", "3\r\n1\r\nabc\r\n2\r\n", "", u"名为%1的文件数据有误"_s);
@@ -360,7 +363,8 @@ private slots:
         rows("one value for a curve", "curve", "1\r\n5\r\n", "", u"数据个数太少，无法作图"_s);
         rows("all values zero", "histogram", "3\r\n0\r\n0\r\n-0\r\n", "", u"数据全部相同，无法作图"_s);
         rows("a zero sum", "pie", "3\r\n0\r\n0\r\n0\r\n", "", u"数据之和为零，无法作饼图"_s);
-        rows("a window too small", "pie", "3\r\n1\r\n2\r\n3\r\n", "--size 300x446", u"窗口太小，无法作饼图"_s);
+        rows("a window too small", "pie", "3\r\n1\r\n2\r\n3\r\n", "--size 300x446",
+             u"窗口太小，无法作饼图"_s);
         rows("a picture beyond memory", "histogram", "3\r\n1\r\n2\r\n3\r\n", "--size 16000x16000 --scale 4",
              u"内存不足，无法作图"_s);
     }
@@ -415,7 +419,8 @@ private slots:
         QTest::newRow("an unknown chart") << QStringList{u"--chart"_s, u"bars"_s, u"A.DAT"_s, u"out.png"_s};
         QTest::newRow("--chart without its value") << QStringList{u"--chart"_s};
         QTest::newRow("no OUT") << QStringList{u"--chart"_s, u"pie"_s, u"A.DAT"_s};
-        QTest::newRow("three files") << QStringList{u"--chart"_s, u"pie"_s, u"A.DAT"_s, u"out.png"_s, u"x.png"_s};
+        QTest::newRow("three files") << QStringList{u"--chart"_s, u"pie"_s, u"A.DAT"_s, u"out.png"_s,
+                                                    u"x.png"_s};
         QTest::newRow("OUT of another kind") << QStringList{u"--chart"_s, u"pie"_s, u"A.DAT"_s, u"out.jpg"_s};
         QTest::newRow("OUT without extension") << QStringList{u"--chart"_s, u"pie"_s, u"A.DAT"_s, u"out"_s};
         for (const QString &size : {u"0x446"_s, u"605"_s, u"605x"_s, u"-5x9"_s, u"99999x10"_s, u"axb"_s})
@@ -424,7 +429,8 @@ private slots:
         for (const QString &scale : {u"0"_s, u"-1"_s, u"nan"_s, u"inf"_s, u"100"_s, u"two"_s})
             QTest::addRow("scale %s", qPrintable(scale))
                 << QStringList{u"--chart"_s, u"pie"_s, u"--scale"_s, scale, u"A.DAT"_s, u"out.png"_s};
-        QTest::newRow("an unknown option") << QStringList{u"--chart"_s, u"pie"_s, u"--colour"_s, u"A.DAT"_s, u"out.png"_s};
+        QTest::newRow("an unknown option")
+            << QStringList{u"--chart"_s, u"pie"_s, u"--colour"_s, u"A.DAT"_s, u"out.png"_s};
     }
 
     void usage_errors_exit_with_2()
@@ -435,7 +441,8 @@ private slots:
         QVERIFY2(run.err.contains(u"quorvane --help"_s), qPrintable(run.err));
         // Said in Chinese: the first line holds a CJK character.
         const QString first = run.err.section(u'\n', 0, 0);
-        QVERIFY2(std::any_of(first.begin(), first.end(), [](QChar c) { return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff; }),
+        QVERIFY2(std::any_of(first.begin(), first.end(),
+                             [](QChar c) { return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff; }),
                  qPrintable(first));
         QVERIFY(!QFile::exists(path(u"out.png"_s)));
         QVERIFY(!QFile::exists(path(u"out"_s)));
@@ -464,7 +471,8 @@ private slots:
         environment.remove(u"DISPLAY"_s);
         environment.remove(u"WAYLAND_DISPLAY"_s);
         for (const QString &out : {u"o.png"_s, u"o.svg"_s, u"o.pdf"_s}) {
-            const Run run = runProgram({u"--chart"_s, u"curve"_s, u"S.DAT"_s, out}, m_dir->path(), environment);
+            const Run run =
+                runProgram({u"--chart"_s, u"curve"_s, u"S.DAT"_s, out}, m_dir->path(), environment);
             QCOMPARE(run.err, QString());
             QCOMPARE(run.status, 0);
             QVERIFY(QFileInfo(path(out)).size() > 0);
@@ -477,7 +485,8 @@ private slots:
         QTest::addColumn<QString>("format");
         for (const char *chart : {"histogram", "curve", "pie"})
             for (const char *format : {"svg", "pdf"})
-                QTest::addRow("%s as %s", chart, format) << QString::fromLatin1(chart) << QString::fromLatin1(format);
+                QTest::addRow("%s as %s", chart, format)
+                    << QString::fromLatin1(chart) << QString::fromLatin1(format);
     }
 
     void svg_and_pdf_are_well_formed_and_hold_the_chart()
@@ -548,8 +557,10 @@ private slots:
         // lines are a logical pixel wide, the window's one device pixel, so only at 1 do they meet.
         if (ratio != 1)
             return;
-        const QImage chartPng = png.copy(0, int(lineHeight) + 2, png.width(), png.height() - int(lineHeight) - 2);
-        const QImage chartSvg = svg.copy(0, int(lineHeight) + 2, svg.width(), svg.height() - int(lineHeight) - 2);
+        const QImage chartPng =
+            png.copy(0, int(lineHeight) + 2, png.width(), png.height() - int(lineHeight) - 2);
+        const QImage chartSvg =
+            svg.copy(0, int(lineHeight) + 2, svg.width(), svg.height() - int(lineHeight) - 2);
         QVERIFY(pixelsWithoutMatch(chartPng, chartSvg) <= png.width() * png.height() / 1000);
     }
 
@@ -614,7 +625,9 @@ private slots:
         } else {
             QVERIFY(bytes.startsWith("%PDF-"));
             const QImage raster = rasterisePdf(path(name), QSize(640, 480));
-            QVERIFY(countColour(raster, qRgb(HistogramGround.red, HistogramGround.green, HistogramGround.blue)) > 1000);
+            QVERIFY(
+                countColour(raster, qRgb(HistogramGround.red, HistogramGround.green, HistogramGround.blue))
+                > 1000);
         }
         QCOMPARE(entriesOf(m_dir->path()).filter(u".png"_s, Qt::CaseInsensitive).size()
                      + entriesOf(m_dir->path()).filter(u".svg"_s).size()
@@ -693,7 +706,8 @@ private slots:
         QFETCH(QString, name);
 
         const QString directory = path(u"disk"_s);
-        const std::unique_ptr<FailingWrite> write = stageFailingWrite(failure, directory, name, "an earlier picture");
+        const std::unique_ptr<FailingWrite> write =
+            stageFailingWrite(failure, directory, name, "an earlier picture");
         if (!write->skip.isEmpty())
             QSKIP(qPrintable(write->skip));
         QVERIFY2(write->problem.isEmpty(), qPrintable(write->problem));
@@ -751,7 +765,8 @@ private slots:
         QVERIFY(fileBytes(path(u"printed.pdf"_s)).startsWith("%PDF-"));
         // On the page, scaled to its width: the ground and the bars are there.
         const QImage page = rasterisePdf(path(u"printed.pdf"_s), QSize());
-        QVERIFY(countColour(page, qRgb(HistogramGround.red, HistogramGround.green, HistogramGround.blue)) > 10000);
+        QVERIFY(countColour(page, qRgb(HistogramGround.red, HistogramGround.green, HistogramGround.blue))
+                > 10000);
         QVERIFY(countColour(page, qRgb(Bars.red, Bars.green, Bars.blue)) > 1000);
 
         // A PDF that cannot be made is a failed write, said as one.

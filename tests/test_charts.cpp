@@ -10,8 +10,8 @@
 #include "ChartStyle.h"
 #include "Charts.h"
 #include "DiskFixture.h"
-#include "FormState.h"
 #include "DrawingRecord.h"
+#include "FormState.h"
 #include "ImageSurface.h"
 #include "WindowFixture.h"
 
@@ -46,12 +46,14 @@ namespace {
 constexpr double pi = std::numbers::pi;
 const QSizeF StartingOuterPixels(605, 446);
 
-#define COMPARE_NEAR(actual, expected, tolerance)                                                  \
-    do {                                                                                           \
-        const double a_ = (actual), e_ = (expected);                                               \
-        QVERIFY2(std::abs(a_ - e_) <= (tolerance),                                                 \
-                 qPrintable(QStringLiteral("%1 is %2, expected %3").arg(QLatin1StringView(#actual)).arg(a_, 0, 'g', 12) \
-                                .arg(e_, 0, 'g', 12)));                                            \
+#define COMPARE_NEAR(actual, expected, tolerance)                                                            \
+    do {                                                                                                     \
+        const double a_ = (actual), e_ = (expected);                                                         \
+        QVERIFY2(std::abs(a_ - e_) <= (tolerance),                                                           \
+                 qPrintable(QStringLiteral("%1 is %2, expected %3")                                          \
+                                .arg(QLatin1StringView(#actual))                                             \
+                                .arg(a_, 0, 'g', 12)                                                         \
+                                .arg(e_, 0, 'g', 12)));                                                      \
     } while (false)
 
 QColor toQColor(Rgb c)
@@ -63,8 +65,9 @@ QColor toQColor(Rgb c)
 int drawingCalls(const RecordedImageSurface &surface)
 {
     const auto &operations = surface.record().operations();
-    return int(std::count_if(operations.begin(), operations.end(),
-                             [](const DrawingRecord::Operation &op) { return op.kind != DrawingRecord::Kind::Text; }));
+    return int(std::count_if(operations.begin(), operations.end(), [](const DrawingRecord::Operation &op) {
+        return op.kind != DrawingRecord::Kind::Text;
+    }));
 }
 
 QStringList printed(const RecordedImageSurface &surface)
@@ -161,8 +164,8 @@ private slots:
 
         // The band runs from 500 to 500 + HalfHeight = 3845 and covers min(min, 0) to max(max, 0).
         // The generator's range fills it: Top 500 (it was 500.418 when 0 sat at a fixed place).
-        QTest::newRow("generated range") << -2000.f << 1999.f << 3345.0 / 3999 << 500 + 3345.0 * 1999 / 3999
-                                         << 500.0 << 3845.0;
+        QTest::newRow("generated range")
+            << -2000.f << 1999.f << 3345.0 / 3999 << 500 + 3345.0 * 1999 / 3999 << 500.0 << 3845.0;
         // Nothing below 0: the zero line is the band's bottom edge and the data stand on it.
         QTest::newRow("all positive") << 100.f << 200.f << 16.725 << 3845.0 << 500.0 << 2172.5;
         // Nothing above 0: the zero line is the band's top edge.
@@ -279,7 +282,8 @@ private slots:
         // Each line is the one before plus step, so the error of the step adds up: the 800th
         // histogram line lands 5.5e-11 right of 200 + 800 step, not on it.
         const std::vector<double> histogram = verticalGridXs(histogramStep(8621.25, 800), 800);
-        QVERIFY2(histogram.back() == 8821.250000000055, qPrintable(QString::number(histogram.back(), 'g', 17)));
+        QVERIFY2(histogram.back() == 8821.250000000055,
+                 qPrintable(QString::number(histogram.back(), 'g', 17)));
         const std::vector<double> curve = verticalGridXs(curveStep(8621.25, 50), 50);
         QVERIFY2(curve.back() == 8997.193877551026, qPrintable(QString::number(curve.back(), 'g', 17)));
     }
@@ -396,7 +400,8 @@ private slots:
         const std::vector<SliceArc> arcs = sliceArcs(std::vector<float>{angle, sliceAngle(1, pieUnit(1000))});
         QCOMPARE(int(arcs.size()), 1);
         QVERIFY(arcs.front().start == 0.000001);
-        QVERIFY2(arcs.front().end == 6.276901721954346, qPrintable(QString::number(arcs.front().end, 'g', 17)));
+        QVERIFY2(arcs.front().end == 6.276901721954346,
+                 qPrintable(QString::number(arcs.front().end, 'g', 17)));
     }
 
     // ---- pictures ----
@@ -523,8 +528,7 @@ private slots:
 
         QTest::newRow("one value: circle only")
             << QList<double>{3} << QList<double>{} << QList<double>{0, pi / 2, pi, 3 * pi / 2};
-        QTest::newRow("four equal") << QList<double>{1, 1, 1, 1}
-                                    << QList<double>{0, pi / 2, pi, 3 * pi / 2}
+        QTest::newRow("four equal") << QList<double>{1, 1, 1, 1} << QList<double>{0, pi / 2, pi, 3 * pi / 2}
                                     << QList<double>{pi / 4, 3 * pi / 4, 5 * pi / 4, 7 * pi / 4};
         QTest::newRow("-5 and 5 as halves")
             << QList<double>{-5, 5} << QList<double>{0, pi} << QList<double>{pi / 2, 3 * pi / 2};
@@ -691,7 +695,7 @@ private slots:
     void chart_that_cannot_be_drawn_says_why_data()
     {
         QTest::addColumn<ChartAction>("draw");
-        QTest::addColumn<QString>("kind");     // "bytes", "missing", "directory", "fifo", "unreadable", "no file"
+        QTest::addColumn<QString>("kind"); // "bytes", "missing", "directory", "fifo", "unreadable", "no file"
         QTest::addColumn<QByteArray>("bytes"); // the file's content for "bytes" and "unreadable"
         QTest::addColumn<QSizeF>("outer");     // logical pixels
         QTest::addColumn<QString>("message");  // "%1" stands for fn; empty: nothing printed
@@ -710,14 +714,14 @@ private slots:
             ChartAction draw;
             bool framed;
         };
-        const Chart charts[] = {{"histogram", drawHistogram, true},
-                                {"curve", drawCurve, true},
-                                {"pie", drawPie, false}};
+        const Chart charts[] = {
+            {"histogram", drawHistogram, true}, {"curve", drawCurve, true}, {"pie", drawPie, false}};
         const QSizeF start = StartingOuterPixels;
         for (const Chart &c : charts) {
             auto row = [&](const char *what, const QString &kind, const QByteArray &bytes,
                            const QString &message, QSizeF outer = StartingOuterPixels) {
-                QTest::addRow("%s: %s", c.name, what) << c.draw << kind << bytes << outer << message << c.framed;
+                QTest::addRow("%s: %s", c.name, what)
+                    << c.draw << kind << bytes << outer << message << c.framed;
             };
             row("no file chosen", u"no file"_s, {}, u"请先指定文件名"_s);
             row("missing file", u"missing"_s, {}, missing);

@@ -6,8 +6,8 @@
 #include "FormState.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QScopeGuard>
@@ -68,8 +68,8 @@ QString builtLocaleDirectory()
         if (localedef.isEmpty())
             return {};
         QProcess process;
-        process.start(localedef, {u"-i"_s, u"de_DE"_s, u"-f"_s, u"UTF-8"_s,
-                                  directory.filePath(u"de_DE.UTF-8"_s)});
+        process.start(localedef,
+                      {u"-i"_s, u"de_DE"_s, u"-f"_s, u"UTF-8"_s, directory.filePath(u"de_DE.UTF-8"_s)});
         // localedef warns about some locale sources and still writes a usable locale.
         if (!process.waitForFinished(60000))
             return {};
@@ -154,10 +154,7 @@ private:
     int m_fixtures = 0;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-    }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void reading_data()
     {
@@ -185,7 +182,9 @@ private slots:
         QTest::newRow("spaces and tabs around fields")
             << QByteArray(" 3 ,\t10\t, 20 ,30 \r\n") << ReadStatus::Ok << Count(3) << tenTwentyThirty;
         QTest::newRow("UTF-8 byte order mark before the count")
-            << QByteArray("\xEF\xBB\xBF" "3,10,20,30\r\n") << ReadStatus::Ok << Count(3) << tenTwentyThirty;
+            << QByteArray("\xEF\xBB\xBF"
+                          "3,10,20,30\r\n")
+            << ReadStatus::Ok << Count(3) << tenTwentyThirty;
         {
             // The first read of the file ends between the CR and the LF of one line end,
             // which must still be one line end, not an empty field. Values padded with spaces
@@ -198,8 +197,7 @@ private slots:
             bytes += QByteArray(891, ' ') + "7\r\n8\r\n";
             values << 7 << 8;
             Q_ASSERT(bytes.lastIndexOf("7\r") + 1 == 65535);
-            QTest::newRow("CR LF split between two reads")
-                << bytes << ReadStatus::Ok << Count(800) << values;
+            QTest::newRow("CR LF split between two reads") << bytes << ReadStatus::Ok << Count(800) << values;
         }
 
         // How many values a count reads.
@@ -260,30 +258,25 @@ private slots:
             << QByteArray("1e309,1\r\n") << ReadStatus::Malformed << Count() << QList<float>{};
         QTest::newRow("file ends before the count's worth of values")
             << QByteArray("3,10,20\r\n") << ReadStatus::Malformed << Count(3) << QList<float>{10, 20};
-        QTest::newRow("empty file")
-            << QByteArray() << ReadStatus::Malformed << Count() << QList<float>{};
+        QTest::newRow("empty file") << QByteArray() << ReadStatus::Malformed << Count() << QList<float>{};
         QTest::newRow("byte order mark alone")
             << QByteArray("\xEF\xBB\xBF") << ReadStatus::Malformed << Count() << QList<float>{};
         QTest::newRow("byte order mark inside the file is no blank")
-            << QByteArray("2,\xEF\xBB\xBF" "1,2\r\n") << ReadStatus::Malformed << Count(2) << QList<float>{};
+            << QByteArray("2,\xEF\xBB\xBF"
+                          "1,2\r\n")
+            << ReadStatus::Malformed << Count(2) << QList<float>{};
     }
 
-    void reading()
-    {
-        checkReading();
-    }
+    void reading() { checkReading(); }
 
-    void reading_under_a_comma_decimal_locale_data()
-    {
-        reading_data();
-    }
+    void reading_under_a_comma_decimal_locale_data() { reading_data(); }
 
     void reading_under_a_comma_decimal_locale()
     {
         const QByteArray savedCLocale = std::setlocale(LC_ALL, nullptr);
         const auto restore = qScopeGuard([&] { leaveGermanLocale(savedCLocale); });
         QVERIFY2(enterGermanLocale(), "no German locale, and localedef could not build one");
-        QCOMPARE(std::localeconv()->decimal_point, "," );
+        QCOMPARE(std::localeconv()->decimal_point, ",");
         QCOMPARE(QLocale().decimalPoint(), u","_s);
         checkReading();
     }
@@ -335,12 +328,15 @@ private slots:
             while (!stop) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 const Clock::rep started = readStarted;
-                if (started != 0 && Clock::now().time_since_epoch().count() - started
-                                        > std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(2)).count()) {
+                if (started != 0
+                    && Clock::now().time_since_epoch().count() - started
+                        > std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(2)).count()) {
                     // Whichever of the two names is the pipe at this moment.
                     for (const QByteArray &name : {pipe, at}) {
                         const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                        struct stat st{};
+                        struct stat st
+                        {
+                        };
                         if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode))
                             ++hung;
                         if (fd >= 0)
@@ -387,9 +383,9 @@ private slots:
                 bytes += "1234\r\n";
             return bytes;
         }) << ReadStatus::Ok << 800;
-        QTest::newRow("a count of 48 MB of zeros") << std::function<QByteArray()>([] {
-            return QByteArray(Huge, '0') + "3\r\n1\r\n2\r\n3\r\n";
-        }) << ReadStatus::Malformed << 0;
+        QTest::newRow("a count of 48 MB of zeros")
+            << std::function<QByteArray()>([] { return QByteArray(Huge, '0') + "3\r\n1\r\n2\r\n3\r\n"; })
+            << ReadStatus::Malformed << 0;
         QTest::newRow("800 values of 60,000 leading zeros each") << std::function<QByteArray()>([] {
             QByteArray bytes = "800\r\n";
             const QByteArray value = QByteArray(60000, '0') + "7\r\n";
@@ -471,11 +467,15 @@ private slots:
         QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
         if (givenAway)
             QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
-        struct stat before{};
+        struct stat before
+        {
+        };
         QCOMPARE(::stat(name.constData(), &before), 0);
 
         QCOMPARE(writeFileAtomically(path, "3,1,2,3\r\n"), WriteStatus::Ok);
-        struct stat after{};
+        struct stat after
+        {
+        };
         QCOMPARE(::stat(name.constData(), &after), 0);
         QVERIFY(after.st_ino != before.st_ino); // replaced, not written in place
         QCOMPARE(after.st_mode & 07777, mode_t(mode));
@@ -507,35 +507,33 @@ private slots:
         QTest::newRow("count below 1 keeps its 0") << MakeText([] { return countText(0.5); }) << u"0.5"_s;
         QTest::newRow("negative fractional count") << MakeText([] { return countText(-0.25); }) << u"-0.25"_s;
         QTest::newRow("count 0") << MakeText([] { return countText(0); }) << u"0"_s;
-        QTest::newRow("negative zero count has no minus") << MakeText([] { return countText(-0.0); }) << u"0"_s;
-        QTest::newRow("count 0.1 is shortest for a double") << MakeText([] { return countText(0.1); }) << u"0.1"_s;
+        QTest::newRow("negative zero count has no minus")
+            << MakeText([] { return countText(-0.0); }) << u"0"_s;
+        QTest::newRow("count 0.1 is shortest for a double")
+            << MakeText([] { return countText(0.1); }) << u"0.1"_s;
         QTest::newRow("large count has no exponent")
             << MakeText([] { return countText(1e20); }) << u"100000000000000000000"_s;
         QTest::newRow("negative whole value") << MakeText([] { return valueText(-1234); }) << u"-1234"_s;
         QTest::newRow("whole value") << MakeText([] { return valueText(1999); }) << u"1999"_s;
         QTest::newRow("0.1f is shortest for a float") << MakeText([] { return valueText(0.1f); }) << u"0.1"_s;
         QTest::newRow("fractional value") << MakeText([] { return valueText(-2.25f); }) << u"-2.25"_s;
-        QTest::newRow("tiny value has no exponent") << MakeText([] { return valueText(1e-7f); }) << u"0.0000001"_s;
-        QTest::newRow("negative zero value has no minus") << MakeText([] { return valueText(-0.0f); }) << u"0"_s;
-        QTest::newRow("generator file")
-            << MakeText([] { return QString::fromLatin1(generatorFileBytes(3, {-1234, 567, 1999})); })
-            << u"3\r\n-1234\r\n567\r\n1999\r\n"_s;
-        QTest::newRow("generator file with a fractional count")
-            << MakeText([] { return QString::fromLatin1(generatorFileBytes(12.5, {1, -2})); })
-            << u"12.5\r\n1\r\n-2\r\n"_s;
+        QTest::newRow("tiny value has no exponent")
+            << MakeText([] { return valueText(1e-7f); }) << u"0.0000001"_s;
+        QTest::newRow("negative zero value has no minus")
+            << MakeText([] { return valueText(-0.0f); }) << u"0"_s;
+        QTest::newRow("generator file") << MakeText([] {
+            return QString::fromLatin1(generatorFileBytes(3, {-1234, 567, 1999}));
+        }) << u"3\r\n-1234\r\n567\r\n1999\r\n"_s;
+        QTest::newRow("generator file with a fractional count") << MakeText([] {
+            return QString::fromLatin1(generatorFileBytes(12.5, {1, -2}));
+        }) << u"12.5\r\n1\r\n-2\r\n"_s;
         QTest::newRow("generator file with a count below 1")
             << MakeText([] { return QString::fromLatin1(generatorFileBytes(0.5, {})); }) << u"0.5\r\n"_s;
     }
 
-    void number_text()
-    {
-        checkNumberText();
-    }
+    void number_text() { checkNumberText(); }
 
-    void number_text_under_a_comma_decimal_locale_data()
-    {
-        number_text_data();
-    }
+    void number_text_under_a_comma_decimal_locale_data() { number_text_data(); }
 
     void number_text_under_a_comma_decimal_locale()
     {
@@ -602,10 +600,7 @@ private slots:
         QCOMPARE(leadingNumber(answer), number);
     }
 
-    void leading_number_under_a_comma_decimal_locale_data()
-    {
-        leading_number_of_the_count_answer_data();
-    }
+    void leading_number_under_a_comma_decimal_locale_data() { leading_number_of_the_count_answer_data(); }
 
     void leading_number_under_a_comma_decimal_locale()
     {
@@ -628,7 +623,8 @@ private slots:
     void atomic_write_that_fails_leaves_no_trace()
     {
         const QString blocker = writeFixture("a file, not a directory\r\n");
-        const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        const QStringList before =
+            QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
 
         QCOMPARE(writeFileAtomically(blocker + u"/G.DAT"_s, "3,1,2,3\r\n"), WriteStatus::Failed);
         QCOMPARE(writeFileAtomically(m_dir.filePath(u"no such dir/G.DAT"_s), "1\r\n"), WriteStatus::Failed);

@@ -150,20 +150,26 @@ private slots:
         const ValuesFile values = eightHundredValues();
         drawn("800 values, then 20 MB of garbage", values.bytes + randomBytes(20 << 20, 7), values.shown);
         malformed("random binary", "\x89PNG\r\n\x1a\n" + randomBytes(64 << 10, 11), QString());
-        malformed("UTF-16 text", QByteArray("\xFF\xFE" "3\0\r\0\n\0" "1\0\r\0\n\0", 14), QString());
-        malformed("UTF-16 text without a byte order mark", QByteArray("3\0\r\0\n\0" "1\0\r\0\n\0", 12),
+        malformed("UTF-16 text",
+                  QByteArray("\xFF\xFE"
+                             "3\0\r\0\n\0"
+                             "1\0\r\0\n\0",
+                             14),
+                  QString());
+        malformed("UTF-16 text without a byte order mark",
+                  QByteArray("3\0\r\0\n\0"
+                             "1\0\r\0\n\0",
+                             12),
                   QString());
         // Which of the 39-digit texts of the float nearest 3e38 is shown is open; it must be plain
         // decimal and read back to that float.
         drawn("huge values", QByteArray("3,3e38,-3e38,1\r\n"), u"~3,3e38,-3e38,1"_s);
         malformed("a value beyond single precision", QByteArray("2,1e39,5\r\n"), u"2"_s);
-        file("a count beyond 800", QByteArray("1e300\r\n1\r\n")) << QString() << u"数据个数太多"_s
-                                                                << u"数据个数太多"_s << u"数据个数太多"_s
-                                                                << u"数据个数太多"_s;
+        file("a count beyond 800", QByteArray("1e300\r\n1\r\n"))
+            << QString() << u"数据个数太多"_s << u"数据个数太多"_s << u"数据个数太多"_s << u"数据个数太多"_s;
         drawn("denormal values", QByteArray("3,1e-45,-1e-45,0\r\n"),
               u"3,0.%1,-0.%1,0"_s.arg(QString(44, u'0') + u'1'));
-        tooFew("a denormal count", QByteArray("4.9e-324\r\n1\r\n"),
-               u"0.%1"_s.arg(QString(323, u'0') + u'5'));
+        tooFew("a denormal count", QByteArray("4.9e-324\r\n1\r\n"), u"0.%1"_s.arg(QString(323, u'0') + u'5'));
         malformed("quotes around the fields", QByteArray("\"3\",\"1\",\"2\",\"3\"\r\n"), QString());
         malformed("NUL bytes in a value", QByteArray("3\r\n1\r\n\0\0\r\n3\r\n", 13), u"3,1"_s);
         malformed("NUL bytes only", QByteArray(64, '\0'), QString());
@@ -218,7 +224,9 @@ private slots:
         window.name(u"H.DAT"_s);
         const QString fn = window.form.formState().fn;
         QCOMPARE(fn, target);
-        const auto message = [&fn](const QString &text) { return text.contains(u"%1"_s) ? text.arg(fn) : text; };
+        const auto message = [&fn](const QString &text) {
+            return text.contains(u"%1"_s) ? text.arg(fn) : text;
+        };
 
         // Read into the text view: what was there before goes, the message (if any) is printed
         // at the top left of the fresh window.
@@ -311,11 +319,11 @@ private slots:
         QCOMPARE(answerer.unexpected, 0);
 
         QCOMPARE(window.shown(), typed);
-        QCOMPARE(window.form.surface().image(), window.printed({message.contains(u"%1"_s) ? message.arg(fn) : message}));
+        QCOMPARE(window.form.surface().image(),
+                 window.printed({message.contains(u"%1"_s) ? message.arg(fn) : message}));
         QCOMPARE(entriesOf(directory), entriesBefore); // no temporary file left behind
         for (qsizetype i = 0; i < entriesBefore.size(); ++i)
             QCOMPARE(fingerprint(directory + u'/' + entriesBefore[i]), printsBefore[i]);
-
     }
 };
 

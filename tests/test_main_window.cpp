@@ -9,26 +9,25 @@
 #include "WindowFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
-#include <QRegularExpression>
-#include <QToolTip>
-#include <QFile>
 #include <QLabel>
-#include <QMap>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T = QWidget>
-T *control(Form1 &form, const char *name)
+template <typename T = QWidget> T *control(Form1 &form, const char *name)
 {
     T *found = form.findChild<T *>(QString::fromLatin1(name));
     if (!found)
@@ -41,8 +40,7 @@ void clickFile(FileList *list, const QString &name)
     const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
     QVERIFY2(!items.isEmpty(), qPrintable(u"file list lacks "_s + name));
     list->scrollToItem(items.first());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(items.first()).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
 }
 
 void openDirectory(DirList *list, const QString &path)
@@ -76,15 +74,29 @@ struct ControlRow
 QList<ControlRow> controlTable()
 {
     return {
-        {"Label2", Kind::Label, u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_s,
-         {240, 120, 8775, 255}, {}, 12},
+        {"Label2",
+         Kind::Label,
+         u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_s,
+         {240, 120, 8775, 255},
+         {},
+         12},
         {"Label1", Kind::Label, u"指定文件名："_s, {0, 4200, 1095, 255}, {}, 4},
-        {"Text1", Kind::LineEdit, {}, {1080, 4200, 1815, 270}, u"一定要从文件列表中选定或起一个新的.DAT名字"_s, 3},
+        {"Text1",
+         Kind::LineEdit,
+         {},
+         {1080, 4200, 1815, 270},
+         u"一定要从文件列表中选定或起一个新的.DAT名字"_s,
+         3},
         {"Command4", Kind::Button, u"退出"_s, {3000, 4200, 495, 255}, {}, 8},
         {"Command1", Kind::Button, u"生成数据文件"_s, {3600, 4200, 735, 495}, {}, 5},
         {"Command2", Kind::Button, u"读取数据文件"_s, {4560, 4200, 735, 495}, {}, 6},
         {"Text2", Kind::TextBox, {}, {5400, 4200, 2655, 2295}, u"双击这里或窗体将清除文本内容"_s, 9},
-        {"Command8", Kind::Button, u"修改所显示的文本再写  回"_s, {8160, 4200, 735, 975}, u"请先改动右边框中的文件内容"_s, 16},
+        {"Command8",
+         Kind::Button,
+         u"修改所显示的文本再写  回"_s,
+         {8160, 4200, 735, 975},
+         u"请先改动右边框中的文件内容"_s,
+         16},
         {"Label3", Kind::Label, u"扩展名："_s, {0, 4560, 735, 255}, {}, 15},
         {"Combo1", Kind::Combo, u"*.*"_s, {720, 4560, 1215, 300}, u"下拉选择改变扩展名"_s, 14},
         {"File1", Kind::Files, {}, {2040, 4560, 1455, 1890}, {}, 2},
@@ -129,8 +141,8 @@ private slots:
 
         Form1 form;
         QWidget *widget = control(form, qPrintable(name));
-        QCOMPARE(widget->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15,
-                                           twips.height() / 15));
+        QCOMPARE(widget->geometry(),
+                 QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
         QCOMPARE(widget->toolTip(), toolTip);
         switch (kind) {
         case Kind::Label:
@@ -223,7 +235,8 @@ private slots:
         QTest::addColumn<QString>("fn");
         QTest::newRow("root") << u"/"_s << u"A.DAT"_s << u"/A.DAT"_s;
         QTest::newRow("subdirectory") << u"/work"_s << u"A.DAT"_s << u"/work/A.DAT"_s;
-        QTest::newRow("name kept as typed, spaces too") << u"/work"_s << u" new .dat "_s << u"/work/ new .dat "_s;
+        QTest::newRow("name kept as typed, spaces too")
+            << u"/work"_s << u" new .dat "_s << u"/work/ new .dat "_s;
         QTest::newRow("empty name leaves the separator") << u"/work"_s << QString() << u"/work/"_s;
         QTest::newRow("no directory, no path: never the root's") << QString() << u"A.DAT"_s << QString();
     }
@@ -518,8 +531,8 @@ private slots:
     {
         // Run again by the suite with QT_SCALE_FACTOR=2: the same logical layout, twice the pixels.
         const qreal wanted = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-                                 ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
-                                 : 1.0;
+            ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+            : 1.0;
         QTemporaryDir dir;
         writeFile(dir.filePath(u"G.DAT"_s), "2\r\n-2000\r\n1999\r\n");
 
@@ -664,9 +677,12 @@ private slots:
         // The pie: centre cx = 3345 / 2 = 1672.5 twips (111.5 px), cy = 4310.625 - 2200 =
         // 2110.6 twips (140.7 px), r = 1473 twips (98 px). Slice 1 (100 of 300) runs from
         // angle 0 to 120 degrees, counter-clockwise as seen; slice 4 (125) is the last.
-        QTest::newRow("slice 1") << u"Command6"_s << QPoint(111 + 40, 140 - 40) << u"第 1 个数据：100（占 33.3%）"_s;
-        QTest::newRow("slice 2") << u"Command6"_s << QPoint(111 - 50, 140 - 10) << u"第 2 个数据：-50（占 16.7%）"_s;
-        QTest::newRow("slice 4") << u"Command6"_s << QPoint(111 + 50, 140 + 20) << u"第 4 个数据：125（占 41.7%）"_s;
+        QTest::newRow("slice 1") << u"Command6"_s << QPoint(111 + 40, 140 - 40)
+                                 << u"第 1 个数据：100（占 33.3%）"_s;
+        QTest::newRow("slice 2") << u"Command6"_s << QPoint(111 - 50, 140 - 10)
+                                 << u"第 2 个数据：-50（占 16.7%）"_s;
+        QTest::newRow("slice 4") << u"Command6"_s << QPoint(111 + 50, 140 + 20)
+                                 << u"第 4 个数据：125（占 41.7%）"_s;
         QTest::newRow("outside the circle") << u"Command6"_s << QPoint(111 + 95, 140 + 60) << QString();
     }
     void hovering_a_chart_reads_out_the_value_under_the_pointer()
@@ -726,7 +742,8 @@ private slots:
         };
         const QString header = read(u"Form1.h"_s);
         QStringList handlers;
-        const QRegularExpression declared(u"\\b((?:Command\\d|Text\\d|Drive\\d|Dir\\d|Combo\\d|File\\d|Form)_[A-Za-z]+)\\("_s);
+        const QRegularExpression declared(
+            u"\\b((?:Command\\d|Text\\d|Drive\\d|Dir\\d|Combo\\d|File\\d|Form)_[A-Za-z]+)\\("_s);
         for (auto match = declared.globalMatch(header); match.hasNext();)
             handlers << match.next().captured(1);
         QVERIFY2(handlers.size() >= 17, qPrintable(handlers.join(u' ')));

@@ -45,10 +45,7 @@ const QColor White(255, 255, 255);
 // A surface the size of the window's client area, 605 x 446 pixels (9075 x 6690 twips).
 struct Canvas
 {
-    explicit Canvas(qreal devicePixelRatio = 1.0)
-    {
-        surface.ensureSize(QSize(605, 446), devicePixelRatio);
-    }
+    explicit Canvas(qreal devicePixelRatio = 1.0) { surface.ensureSize(QSize(605, 446), devicePixelRatio); }
     ImageSurface surface{[] { return QSizeF(605, 446); }};
 };
 
@@ -121,10 +118,10 @@ private slots:
                                   << QStringList{u"生成"_s, u"数据文件"_s};
         QTest::newRow("read source") << QStringList{u"读源"_s, u"程序"_s} << 3
                                      << QStringList{u"读源"_s, u"程序"_s};
-        QTest::newRow("one line when it fits") << QStringList{u"读源"_s, u"程序"_s} << 4
-                                               << QStringList{u"读源程序"_s};
-        QTest::newRow("a word too wide breaks inside") << QStringList{u"作"_s, u"数据文件图"_s} << 3
-                                                       << QStringList{u"作"_s, u"数据文"_s, u"件图"_s};
+        QTest::newRow("one line when it fits")
+            << QStringList{u"读源"_s, u"程序"_s} << 4 << QStringList{u"读源程序"_s};
+        QTest::newRow("a word too wide breaks inside")
+            << QStringList{u"作"_s, u"数据文件图"_s} << 3 << QStringList{u"作"_s, u"数据文"_s, u"件图"_s};
     }
     void button_captions_break_between_words()
     {
@@ -155,33 +152,50 @@ private slots:
             << QList<Probe>{{1500, 2250, foreColour}, {1530, 2250, White}};
         QTest::newRow("box is an outline only")
             << Draw([](ImageSurface &s) { s.box(1500, 1500, 3000, 3000, Blue); })
-            << QList<Probe>{{1500, 2250, blue}, {3000, 2250, blue}, {2250, 1500, blue},
-                            {2250, 3000, blue}, {2250, 2250, White}};
+            << QList<Probe>{{1500, 2250, blue},
+                            {3000, 2250, blue},
+                            {2250, 1500, blue},
+                            {2250, 3000, blue},
+                            {2250, 2250, White}};
         QTest::newRow("filled box in either corner order")
             << Draw([](ImageSurface &s) { s.filledBox(3000, 3000, 1500, 1500, Red); })
             << QList<Probe>{{1500, 1500, red}, {2250, 2250, red}, {3000, 3000, red}, {3030, 2250, White}};
-        QTest::newRow("filled box without colour uses ForeColor")
-            << Draw([](ImageSurface &s) { s.setForeColor(Blue); s.filledBox(1500, 1500, 3000, 3000); })
-            << QList<Probe>{{2250, 2250, blue}};
-        QTest::newRow("point is one pixel in ForeColor")
-            << Draw([](ImageSurface &s) { s.setForeColor(Red); s.point(1500, 1500); })
-            << QList<Probe>{{1500, 1500, red}, {1515, 1500, White}, {1500, 1515, White}};
-        QTest::newRow("circle outline, no fill")
-            << Draw([](ImageSurface &s) { s.setForeColor(Red); s.circle(3000, 3000, 1500); })
-            << QList<Probe>{{4500, 3000, red}, {3000, 1500, red}, {1500, 3000, red}, {3000, 4500, red},
-                            {3000, 3000, White}};
+        QTest::newRow("filled box without colour uses ForeColor") << Draw([](ImageSurface &s) {
+            s.setForeColor(Blue);
+            s.filledBox(1500, 1500, 3000, 3000);
+        }) << QList<Probe>{{2250, 2250, blue}};
+        QTest::newRow("point is one pixel in ForeColor") << Draw([](ImageSurface &s) {
+            s.setForeColor(Red);
+            s.point(1500, 1500);
+        }) << QList<Probe>{{1500, 1500, red}, {1515, 1500, White}, {1500, 1515, White}};
+        QTest::newRow("circle outline, no fill") << Draw([](ImageSurface &s) {
+            s.setForeColor(Red);
+            s.circle(3000, 3000, 1500);
+        })
+                                                 << QList<Probe>{{4500, 3000, red},
+                                                                 {3000, 1500, red},
+                                                                 {1500, 3000, red},
+                                                                 {3000, 4500, red},
+                                                                 {3000, 3000, White}};
         // The arc from 0 to pi/2 runs counter-clockwise on the screen: from the right of the
         // centre up to above it, so the left and lower quarters stay white.
         QTest::newRow("arc runs counter-clockwise, no radius for positive angles")
-            << Draw([](ImageSurface &s) { s.setForeColor(Red); s.arc(3000, 3000, 1500, 0.0001, std::numbers::pi / 2); })
-            << QList<Probe>{{3000 + 1500 * std::cos(0.785) , 3000 - 1500 * std::sin(0.785), red},
-                            {1500, 3000, White}, {3000, 4500, White}, {3750, 3000, White}};
-        QTest::newRow("negative angles ask for the radii")
-            << Draw([](ImageSurface &s) { s.setForeColor(Red); s.arc(3000, 3000, 1500, -0.000001, -std::numbers::pi / 2); })
-            << QList<Probe>{{3750, 3000, red}, {3000, 2250, red}, {2250, 3000, White}, {3000, 3750, White}};
-        QTest::newRow("an arc from a larger to a smaller angle goes through 0")
-            << Draw([](ImageSurface &s) { s.setForeColor(Red); s.arc(3000, 3000, 1500, 3 * std::numbers::pi / 2, std::numbers::pi / 2); })
-            << QList<Probe>{{4500, 3000, red}, {1500, 3000, White}};
+            << Draw([](ImageSurface &s) {
+                   s.setForeColor(Red);
+                   s.arc(3000, 3000, 1500, 0.0001, std::numbers::pi / 2);
+               })
+            << QList<Probe>{{3000 + 1500 * std::cos(0.785), 3000 - 1500 * std::sin(0.785), red},
+                            {1500, 3000, White},
+                            {3000, 4500, White},
+                            {3750, 3000, White}};
+        QTest::newRow("negative angles ask for the radii") << Draw([](ImageSurface &s) {
+            s.setForeColor(Red);
+            s.arc(3000, 3000, 1500, -0.000001, -std::numbers::pi / 2);
+        }) << QList<Probe>{{3750, 3000, red}, {3000, 2250, red}, {2250, 3000, White}, {3000, 3750, White}};
+        QTest::newRow("an arc from a larger to a smaller angle goes through 0") << Draw([](ImageSurface &s) {
+            s.setForeColor(Red);
+            s.arc(3000, 3000, 1500, 3 * std::numbers::pi / 2, std::numbers::pi / 2);
+        }) << QList<Probe>{{4500, 3000, red}, {1500, 3000, White}};
     }
 
     void each_operation_lands_on_its_twip_coordinates()
@@ -202,7 +216,9 @@ private slots:
                 }
             QVERIFY2(colorsAreClose(seen, probe.colour, 20),
                      qPrintable(QStringLiteral("at (%1, %2) twips: saw %3, expected %4")
-                                    .arg(probe.x).arg(probe.y).arg(seen.name(), probe.colour.name())));
+                                    .arg(probe.x)
+                                    .arg(probe.y)
+                                    .arg(seen.name(), probe.colour.name())));
         }
     }
 
@@ -213,13 +229,21 @@ private slots:
         QTest::addColumn<double>("x");
         QTest::addColumn<double>("y");
 
-        QTest::newRow("line ends at its second point") << Draw([](ImageSurface &s) { s.line(10, 20, 300, 400); }) << 300.0 << 400.0;
-        QTest::newRow("box ends at its second corner") << Draw([](ImageSurface &s) { s.box(10, 20, 300, 400, Red); }) << 300.0 << 400.0;
-        QTest::newRow("filled box ends at its second corner") << Draw([](ImageSurface &s) { s.filledBox(300, 400, 10, 20); }) << 10.0 << 20.0;
+        QTest::newRow("line ends at its second point")
+            << Draw([](ImageSurface &s) { s.line(10, 20, 300, 400); }) << 300.0 << 400.0;
+        QTest::newRow("box ends at its second corner")
+            << Draw([](ImageSurface &s) { s.box(10, 20, 300, 400, Red); }) << 300.0 << 400.0;
+        QTest::newRow("filled box ends at its second corner")
+            << Draw([](ImageSurface &s) { s.filledBox(300, 400, 10, 20); }) << 10.0 << 20.0;
         QTest::newRow("point") << Draw([](ImageSurface &s) { s.point(77, 88); }) << 77.0 << 88.0;
-        QTest::newRow("circle ends at its centre") << Draw([](ImageSurface &s) { s.circle(900, 800, 100); }) << 900.0 << 800.0;
-        QTest::newRow("arc ends at its centre") << Draw([](ImageSurface &s) { s.arc(900, 800, 100, -1, -2); }) << 900.0 << 800.0;
-        QTest::newRow("clear goes back to the top left") << Draw([](ImageSurface &s) { s.line(1, 2, 3, 4); s.clear(); }) << 0.0 << 0.0;
+        QTest::newRow("circle ends at its centre")
+            << Draw([](ImageSurface &s) { s.circle(900, 800, 100); }) << 900.0 << 800.0;
+        QTest::newRow("arc ends at its centre")
+            << Draw([](ImageSurface &s) { s.arc(900, 800, 100, -1, -2); }) << 900.0 << 800.0;
+        QTest::newRow("clear goes back to the top left") << Draw([](ImageSurface &s) {
+            s.line(1, 2, 3, 4);
+            s.clear();
+        }) << 0.0 << 0.0;
     }
 
     void current_position_follows_each_operation()
@@ -339,7 +363,8 @@ private slots:
         for (int width = 3000; width <= 3900; width += 10)
             drag.append(QSize(width, 700));
         // The limit is 4000 x 3000 logical pixels, the smallest 605 x 446.
-        QTest::newRow("the first image has the size asked") << 1.0 << QList<QSize>{{605, 446}} << QSize(605, 446) << 1;
+        QTest::newRow("the first image has the size asked")
+            << 1.0 << QList<QSize>{{605, 446}} << QSize(605, 446) << 1;
         QTest::newRow("growing goes to the next step")
             << 1.0 << QList<QSize>{{605, 446}, {700, 450}} << QSize(768, 512) << 2;
         QTest::newRow("growth within the step keeps the image")
@@ -543,7 +568,8 @@ private slots:
         });
         const auto joinStorm = qScopeGuard([&] { storm.join(); });
         QTRY_VERIFY_WITH_TIMEOUT(done && list.count() == Existing + Made, 20000);
-        QVERIFY2(listings.count() <= 12, qPrintable(u"%1 listings for %2 changes"_s.arg(listings.count()).arg(Made)));
+        QVERIFY2(listings.count() <= 12,
+                 qPrintable(u"%1 listings for %2 changes"_s.arg(listings.count()).arg(Made)));
         QVERIFY(list.fileNames().contains(u"NEW099.DAT"_s));
         qInfo("%lld listings for %d new files; the event loop's worst pause was %lld ms",
               qlonglong(listings.count()), Made, worstGap);
@@ -585,10 +611,10 @@ private slots:
         QFETCH(QString, how);
         QTemporaryDir parent;
         // Root reads any folder; for the unreadable case the test looks as another user.
-        QVERIFY(QFile::setPermissions(parent.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                         | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                         | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                                         | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(parent.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther));
         const QString shown = parent.filePath(u"shown"_s);
         QVERIFY(QDir().mkdir(shown));
         touch(shown + u"/OLD.DAT"_s);

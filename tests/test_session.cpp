@@ -38,9 +38,8 @@ struct Accepted
 
 // Answers the count dialog accepts, with the file each must give.
 const Accepted AcceptedAnswers[] = {
-    {"50", "50", 50},   {"800", "800", 800},      {"3", "3", 3},   {"0", "0", 0},
-    {"-2", "-2", 0},    {"12.5", "12.5", 12},     {" 7 apples", "7", 7},
-    {".5", "0.5", 0},   {"1e2", "100", 100},
+    {"50", "50", 50},     {"800", "800", 800},   {"3", "3", 3},    {"0", "0", 0},       {"-2", "-2", 0},
+    {"12.5", "12.5", 12}, {" 7 apples", "7", 7}, {".5", "0.5", 0}, {"1e2", "100", 100},
 };
 // Answers it refuses and asks again after.
 const char *const RefusedAnswers[] = {"801", "abc", "", "1e999", "  ", "-", "1e3"};
@@ -51,9 +50,9 @@ bool isGeneratedFile(const QByteArray &bytes, const QByteArray &countText, int v
 {
     const GeneratedFile file = parseGenerated(bytes);
     return file.problem.isEmpty() && file.countText == QLatin1StringView(countText)
-           && file.values.size() == values
-           && std::all_of(file.values.begin(), file.values.end(),
-                          [](int value) { return value >= -2000 && value <= 1999; });
+        && file.values.size() == values && std::all_of(file.values.begin(), file.values.end(), [](int value) {
+               return value >= -2000 && value <= 1999;
+           });
 }
 
 } // namespace
@@ -89,7 +88,9 @@ private:
         m_files.clear();
         m_others.clear();
         for (const QString &entry : entriesOf(m_dir.path())) {
-            struct stat st{};
+            struct stat st
+            {
+            };
             if (::lstat(QFile::encodeName(path(entry)).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
                 QFile file(path(entry));
                 if (file.open(QIODevice::ReadOnly))
@@ -107,8 +108,8 @@ private:
         const QFileInfo info(fn);
         const QString written = info.isSymLink() ? info.symLinkTarget() : fn;
         return QFileInfo(written).absolutePath() == QFileInfo(m_dir.path()).absoluteFilePath()
-                   ? QFileInfo(written).fileName()
-                   : QString();
+            ? QFileInfo(written).fileName()
+            : QString();
     }
 
     // Every file holds its old content or, the step's target alone, a complete new one; no
@@ -134,8 +135,9 @@ private:
                 continue;
             }
             return step + u": "_s + entry
-                   + (known == m_files.end() ? u" appeared: "_s : u" holds neither its old nor a new content: "_s)
-                   + QString::fromLatin1(bytes.left(80).toPercentEncoding());
+                + (known == m_files.end() ? u" appeared: "_s
+                                          : u" holds neither its old nor a new content: "_s)
+                + QString::fromLatin1(bytes.left(80).toPercentEncoding());
         }
         for (const auto &[name, bytes] : m_files)
             if (!entries.contains(name))
@@ -151,8 +153,9 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(m_programDir.isValid());
-        QVERIFY(QFile::copy(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../main_window/Velstrand.cpp"_s),
-                            m_programDir.filePath(u"Velstrand.cpp"_s)));
+        QVERIFY(
+            QFile::copy(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../main_window/Velstrand.cpp"_s),
+                        m_programDir.filePath(u"Velstrand.cpp"_s)));
 
         writeFile(path(u"A.DAT"_s), "3,10,20,30\r\n");
         writeFile(path(u"B.DAT"_s), "5\r\n-2000\r\n1999\r\n0\r\n17\r\n-3\r\n");
@@ -172,10 +175,10 @@ private slots:
 
     void a_long_random_session_keeps_every_file_whole()
     {
-        const QStringList names = {u"A.DAT"_s,   u"B.DAT"_s,    u"C.DAT"_s,    u"BAD1.DAT"_s,
-                                   u"BAD2.DAT"_s, u"BAD3.DAT"_s, u"BAD4.DAT"_s, u"BAD5.DAT"_s,
-                                   u"D.DAT"_s,   u"P.DAT"_s,    u"L.DAT"_s,    u"LOOP.DAT"_s,
-                                   u"M.DAT"_s,   u"N.DAT"_s,    u"F.TXT/X.DAT"_s, QString()};
+        const QStringList names = {u"A.DAT"_s,    u"B.DAT"_s,    u"C.DAT"_s,       u"BAD1.DAT"_s,
+                                   u"BAD2.DAT"_s, u"BAD3.DAT"_s, u"BAD4.DAT"_s,    u"BAD5.DAT"_s,
+                                   u"D.DAT"_s,    u"P.DAT"_s,    u"L.DAT"_s,       u"LOOP.DAT"_s,
+                                   u"M.DAT"_s,    u"N.DAT"_s,    u"F.TXT/X.DAT"_s, QString()};
         const QString typeable = u"0123456789,,,.- e"_s;
         PipeWatchdog pipe(path(u"P.DAT"_s));
 
@@ -217,7 +220,8 @@ private slots:
                     QListWidgetItem *item = file1->item(pick(file1->count()));
                     step += u' ' + item->text();
                     file1->scrollToItem(item);
-                    QTest::mouseClick(file1->viewport(), Qt::LeftButton, {}, file1->visualItemRect(item).center());
+                    QTest::mouseClick(file1->viewport(), Qt::LeftButton, {},
+                                      file1->visualItemRect(item).center());
                 }
                 break;
             }
@@ -225,7 +229,8 @@ private slots:
                 answerer = std::make_unique<DialogAnswerer>();
                 step = u"generate, answering"_s;
                 for (int refused = pick(3); refused > 0; --refused) {
-                    const QString answer = QString::fromLatin1(RefusedAnswers[pick(std::size(RefusedAnswers))]);
+                    const QString answer =
+                        QString::fromLatin1(RefusedAnswers[pick(std::size(RefusedAnswers))]);
                     answerer->queue(answer);
                     step += u" \""_s + answer + u'"';
                 }
