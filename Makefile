@@ -2,7 +2,7 @@
 # The two commands of the README: `make run` and `make test`.
 # Both install missing Debian packages first (tools/setup), then configure and build.
 
-.PHONY: run test build setup deb asan fuzz clean
+.PHONY: run test build setup deb check asan fuzz clean
 
 setup:
 	@bash tools/setup
@@ -54,7 +54,12 @@ fuzz: setup
 	  grep -E '^stat::number_of_executed_units' build-fuzz/$$t.log; \
 	done
 
+# The code's habits: formatting and clang-tidy (tools/check_code).
+check: build
+	@bash tools/check_code
+
 test: build
+	@bash tools/check_code
 	@ctest --preset default
 	@$(MAKE) --no-print-directory asan
 	@$(MAKE) --no-print-directory fuzz

@@ -22,8 +22,7 @@ namespace {
 constexpr const char *Version = "1.0";
 
 // The window's starting size, in logical pixels: the size a chart is drawn for unless asked.
-constexpr int StartingWidth = 605;
-constexpr int StartingHeight = 446;
+const QString StartingSize = u"605x446"_s;
 // Limits of what is asked for, well beyond any screen; a picture that still does not fit in
 // memory is refused as the window refuses it.
 constexpr int LargestSide = 16384;
@@ -133,8 +132,8 @@ int runChartCommandLine(const QStringList &arguments)
                                          u"要画的图：histogram（直方图）、curve（曲线图）或 pie（饼图）。"_s,
                                          u"histogram|curve|pie"_s);
     const QCommandLineOption sizeOption(
-        u"size"_s, u"窗口的大小，宽x高，以逻辑像素计（默认 605x446，窗口的初始大小）。"_s, u"WxH"_s,
-        u"605x446"_s);
+        u"size"_s, u"窗口的大小，宽x高，以逻辑像素计（默认 %1，窗口的初始大小）。"_s.arg(StartingSize),
+        u"WxH"_s, StartingSize);
     const QCommandLineOption scaleOption(
         u"scale"_s, u"设备像素比（默认 1）：PNG 为 宽×F 乘 高×F 个像素，线条仍是一个像素宽。"_s, u"F"_s,
         u"1"_s);

@@ -137,12 +137,14 @@ void TextView::keepBreakPoints()
         return;
     QTextCursor cursor(document());
     cursor.joinPreviousEditBlock();
-    for (auto change = changes.crbegin(); change != changes.crend(); ++change) {
-        cursor.setPosition(change->first);
-        if (change->second) {
+    // From the end, so that each change leaves the positions of the ones before it as they are.
+    for (qsizetype i = changes.size() - 1; i >= 0; --i) {
+        const auto [position, insert] = changes[i];
+        cursor.setPosition(position);
+        if (insert) {
             cursor.insertText(QString(BreakPoint));
         } else {
-            cursor.setPosition(change->first + 1, QTextCursor::KeepAnchor);
+            cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
         }
     }
