@@ -17,6 +17,7 @@
 //       generation after a start would.
 
 #include "Application.h"
+#include "ChartExport.h"
 #include "Charts.h"
 #include "DataFile.h"
 #include "Form1.h"
@@ -124,52 +125,11 @@ int generate(const char *countText, const char *path)
     return 0;
 }
 
-// The image with a palette, or nothing when it has 256 colours or more. Lossless: every
-// pixel keeps its exact colour. Runs of one colour are the rule in a chart, so the last colour
-// found is tried first; Qt's own conversion looks every pixel up in a hash.
-std::optional<QImage> withPalette(const QImage &image)
-{
-    const QImage source = image.convertToFormat(QImage::Format_RGB32);
-    if (source.isNull())
-        return std::nullopt;
-    QImage indexed(source.size(), QImage::Format_Indexed8);
-    const int width = source.width();
-    const int height = source.height();
-    QList<QRgb> palette{source.pixel(0, 0)};
-    QRgb last = palette.front();
-    uchar lastIndex = 0;
-    for (int y = 0; y < height; ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
-        uchar *out = indexed.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const QRgb colour = in[x];
-            if (colour != last) {
-                qsizetype found = palette.indexOf(colour);
-                if (found < 0) {
-                    if (palette.size() == 255)
-                        return std::nullopt;
-                    found = palette.size();
-                    palette.append(colour);
-                }
-                last = colour;
-                lastIndex = uchar(found);
-            }
-            out[x] = lastIndex;
-        }
-    }
-    indexed.setColorTable(palette);
-    return indexed;
-}
-
-// A chart has a handful of colours, so it goes out as a palette PNG, as gnuplot writes its
-// own: a quarter of the bytes to compress, and libpng's filter search, which costs more than
-// the compression itself on a true-colour image, is skipped for palette images. An image with
-// more colours (antialiased text, the controls) goes out as it is. Compression at libpng's
-// default level, as gnuplot's.
+// A chart goes out as the program saves it: a palette PNG when it has few enough colours, as
+// gnuplot writes its own; an image with more colours (antialiased text, the controls) as it is.
 bool savePng(const QImage &image, const QString &path)
 {
-    const std::optional<QImage> indexed = withPalette(image);
-    return (indexed ? *indexed : image).save(path, "PNG");
+    return pngImage(image).save(path, "PNG");
 }
 
 class PhaseClock
