@@ -38,7 +38,8 @@
 //   Form1.h, Form1_Window.cpp        the window itself: where each control sits, fonts, painting
 //
 // Coordinates on the window are in twips: 1440 to an inch, 15 to a pixel on a usual screen.
-// y grows downwards. The controls sit at y = 4200 and below; the charts use the band above them.
+// y grows downwards. The controls sit at y = 4200 and below (in a window of the starting size);
+// the charts use the band above them.
 
 #include "Form1.h"
 

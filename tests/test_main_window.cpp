@@ -212,6 +212,7 @@ private slots:
     {
         Form1 form;
         QCOMPARE(form.windowTitle(), u"Quorvane"_s);
+        QVERIFY(!form.windowIcon().pixmap(QSize(32, 32)).isNull()); // the program's icon in the title bar
         QCOMPARE(form.size(), QSize(9075 / 15, 6690 / 15));
         QCOMPARE(form.pos(), QPoint(210 / 15, 345 / 15));
         QCOMPARE(form.surface().foreColor(), (Rgb{18, 0, 0}));
