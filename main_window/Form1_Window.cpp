@@ -14,9 +14,11 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QToolTip>
 
 #include <cmath>
@@ -45,6 +47,16 @@ QComboBox *makeEditableCombo(QWidget *parent)
     combo->resize(WindowLayout::pixelRect(WindowLayout::Combo1).size());
     combo->setEditable(true);
     return combo;
+}
+
+// The program's icon, read as the PNG it is by Qt's own reader. Left to find a reader itself, an
+// image loads every image format plugin (and with Qt SVG installed, the SVG one) to ask each
+// whether it reads the file: five libraries, a good part of the window's start.
+QIcon programIcon()
+{
+    QImageReader reader(u":/quorvane.png"_s, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
 }
 
 } // namespace
@@ -78,7 +90,7 @@ Form1::Form1(QWidget *parent) :
 
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Quorvane"_s);
-    setWindowIcon(QIcon(u":/quorvane.png"_s));
+    setWindowIcon(programIcon());
     if (font() != windowFont())
         setFont(
             windowFont()); // set again, every control laid out anew, unless main() made it the application's

@@ -32,22 +32,38 @@ WrappingButton::WrappingButton(const QStringList &words, QWidget *parent) :
 
 QStringList WrappingButton::captionLines(const QStringList &words, const QFontMetrics &metrics, int width)
 {
+    // Every measure shapes the text anew and asks FreeType for each glyph's advance, so each
+    // line is measured once as it grows, and broken between characters only when it is too wide.
     QStringList lines;
+    QList<bool> fits; // whether each line, as measured while it grew, is within the width
     QString line;
+    bool lineFits = true;
     for (const QString &word : words) {
-        if (line.isEmpty() || metrics.horizontalAdvance(line + word) <= width) {
+        if (line.isEmpty()) {
+            line = word;
+            lineFits = metrics.horizontalAdvance(line) <= width;
+            continue;
+        }
+        if (metrics.horizontalAdvance(line + word) <= width) {
             line += word;
             continue;
         }
         lines.append(line);
+        fits.append(lineFits);
         line = word;
+        lineFits = metrics.horizontalAdvance(line) <= width;
     }
     lines.append(line);
+    fits.append(lineFits);
     // A line still too wide breaks between characters, as Chinese text may.
     QStringList fitted;
-    for (const QString &whole : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (fits[i]) {
+            fitted.append(lines[i]);
+            continue;
+        }
         QString part;
-        for (const QChar c : whole) {
+        for (const QChar c : lines[i]) {
             if (!part.isEmpty() && metrics.horizontalAdvance(part + c) > width) {
                 fitted.append(part);
                 part.clear();
@@ -71,21 +87,31 @@ void WrappingButton::paintEvent(QPaintEvent *)
     const QRect textArea = rect().adjusted(margin, margin, -margin, -margin);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    // Fitting measures the caption at one size after another; a button is repainted whenever
+    // the pointer enters or leaves it, so the fit is kept until the font or the size changes.
+    if (!m_caption || m_caption->base != painter.font() || m_caption->width != textArea.width()
+        || m_caption->height != height())
+        m_caption = fitCaption(painter.font(), textArea.width());
+    painter.setFont(m_caption->font);
+    painter.drawText(textArea, Qt::AlignCenter, m_caption->text);
+}
+
+WrappingButton::Caption WrappingButton::fitCaption(const QFont &base, int width) const
+{
+    const int textHeight = height() - 2; // within the frame
     // A word a pixel or two wider than the button gets a slightly smaller font rather than a
     // break inside it; only below 9 pixels is a word broken.
-    QFont font = painter.font();
+    QFont font = base;
     QStringList lines;
     for (int size = font.pixelSize() > 0 ? font.pixelSize() : 12;; --size) {
         font.setPixelSize(size);
         const QFontMetrics metrics(font);
-        lines = captionLines(m_words, metrics, textArea.width());
+        lines = captionLines(m_words, metrics, width);
         const bool wordsWhole = lines.size() <= m_words.size();
-        if (size <= MinCaptionPixels
-            || (wordsWhole && lines.size() * metrics.height() <= height() - 2)) // within the frame
+        if (size <= MinCaptionPixels || (wordsWhole && lines.size() * metrics.height() <= textHeight))
             break;
     }
-    painter.setFont(font);
-    painter.drawText(textArea, Qt::AlignCenter, lines.join(u'\n'));
+    return {base, width, height(), font, lines.join(u'\n')};
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QFileSystemWatcher>
+#include <QFont>
 #include <QListWidget>
 #include <QPushButton>
 #include <QString>
@@ -32,7 +33,20 @@ protected:
 
 private:
     static constexpr int MinCaptionPixels = 9; // smaller than this, Chinese is hard to read
+
+    // The caption as drawn: its font and lines, fitted to the button in the font it was fitted from.
+    struct Caption
+    {
+        QFont base;
+        int width = 0;  // of the text area
+        int height = 0; // of the button
+        QFont font;
+        QString text;
+    };
+    Caption fitCaption(const QFont &base, int width) const;
+
     QStringList m_words;
+    std::optional<Caption> m_caption;
 };
 
 // Whether a bare file name matches one of the wildcard patterns joined by ';' ("*.dat;*.txt"),

@@ -136,6 +136,37 @@ private slots:
         QCOMPARE(WrappingButton(words, nullptr).text(), words.join(QString()));
     }
 
+    // The fitted caption is kept from one paint to the next, and fitted anew when the font or the
+    // size changes: the button then looks as one made that way from the start.
+    void a_button_fits_its_caption_again_when_its_font_or_size_changes()
+    {
+        const QStringList words{u"生成"_s, u"数据文件"_s};
+        const auto looksOfNew = [&](const QFont &font, QSize size) {
+            WrappingButton fresh(words, nullptr);
+            fresh.setFont(font);
+            fresh.resize(size);
+            return fresh.grab().toImage();
+        };
+        QFont large = QApplication::font();
+        large.setPixelSize(16);
+        QFont small = QApplication::font();
+        small.setPixelSize(9);
+
+        WrappingButton button(words, nullptr);
+        button.setFont(large);
+        button.resize(49, 33);
+        const QImage first = button.grab().toImage();
+        QCOMPARE(first, looksOfNew(large, {49, 33}));
+
+        button.setFont(small);
+        const QImage smaller = button.grab().toImage();
+        QVERIFY(smaller != first);
+        QCOMPARE(smaller, looksOfNew(small, {49, 33}));
+
+        button.resize(120, 33); // wide enough for the caption on one line
+        QCOMPARE(button.grab().toImage(), looksOfNew(small, {120, 33}));
+    }
+
     void each_operation_lands_on_its_twip_coordinates_data()
     {
         using Draw = std::function<void(ImageSurface &)>;
