@@ -54,8 +54,23 @@ std::optional<double> expectedField(std::string field)
 
 // The longest run of number characters after the leading spaces and tabs, read as far as
 // strtod takes it.
-std::optional<double> expectedLeading(const QString &text)
+// What a Chinese input method types stands for its plain form: the full-width characters
+// U+FF01..U+FF5E for ASCII 0x21..0x7E, and the ideographic space for a space.
+QString plainForms(const QString &typed)
 {
+    QString text = typed;
+    for (QChar &c : text) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(char16_t(c.unicode() - 0xFF01 + 0x21));
+        else if (c.unicode() == 0x3000)
+            c = QChar(u' ');
+    }
+    return text;
+}
+
+std::optional<double> expectedLeading(const QString &typed)
+{
+    const QString text = plainForms(typed);
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
         ++i;

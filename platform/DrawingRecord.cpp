@@ -149,7 +149,6 @@ void DrawingRecord::paint(QPainter &painter, QSize logicalSize, const QFont &fon
 void RecordedImageSurface::clear()
 {
     m_record.clear();
-    ++m_clears;
     ImageSurface::clear();
 }
 

@@ -70,9 +70,6 @@ public:
     using ImageSurface::ImageSurface;
 
     const DrawingRecord &record() const { return m_record; }
-    // How many times the surface was cleared: a picture named after a chart stays that chart's
-    // only while this has not moved.
-    int clears() const { return m_clears; }
 
     using ImageSurface::filledBox;
     using ImageSurface::line;
@@ -90,7 +87,4 @@ public:
 protected:
     DrawingRecord m_record;
     bool m_recording = true; // off where only the pixels are wanted
-
-private:
-    int m_clears = 0;
 };
