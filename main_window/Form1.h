@@ -6,12 +6,14 @@
 #include "DrawingRecord.h"
 #include "FormState.h"
 #include "TextView.h"
+#include "WindowLayout.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <random>
 #include <vector>
@@ -55,6 +57,13 @@ protected:
 
 private:
     // Construction (Form1_Window.cpp), and the chart's menu (Form1_ChartMenu.cpp).
+    struct PlacedControl
+    {
+        QWidget *control;
+        const char *name;
+        WindowLayout::TwipRect where;
+    };
+    std::array<PlacedControl, 18> placedControls() const;
     void placeControls();
     void setUpSourceMenu();
     void setUpChartMenu();

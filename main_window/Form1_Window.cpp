@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QToolTip>
 
+#include <array>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -91,28 +92,21 @@ Form1::Form1(QWidget *parent) :
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Quorvane"_s);
     setWindowIcon(programIcon());
+    // Set again (every control laid out anew) only where main() did not make it the application's.
     if (font() != windowFont())
-        setFont(
-            windowFont()); // set again, every control laid out anew, unless main() made it the application's
+        setFont(windowFont());
     m_surface.setFont(font());
     setAutoFillBackground(false);
     setGeometry(pixelRect({ScreenLeft, ScreenTop, ClientWidth, ClientHeight}));
     setMinimumSize(size()); // smaller, the charts would run under the controls
     m_surface.limitToScreens(size());
 
-    Label2->setObjectName(u"Label2"_s);
     QPalette brown = Label2->palette();
     brown.setColor(QPalette::WindowText, DescriptionColour);
     Label2->setPalette(brown);
 
-    const std::pair<QWidget *, const char *> names[] = {
-        {Label1, "Label1"},     {Text1, "Text1"},       {Command4, "Command4"}, {Command1, "Command1"},
-        {Command2, "Command2"}, {Text2, "Text2"},       {Command8, "Command8"}, {Label3, "Label3"},
-        {Combo1, "Combo1"},     {File1, "File1"},       {Command3, "Command3"}, {Drive1, "Drive1"},
-        {Dir1, "Dir1"},         {Command7, "Command7"}, {Command5, "Command5"}, {Command6, "Command6"},
-        {Command9, "Command9"}};
-    for (const auto &[control, name] : names)
-        control->setObjectName(QString::fromLatin1(name));
+    for (const PlacedControl &placed : placedControls())
+        placed.control->setObjectName(QString::fromLatin1(placed.name));
     placeControls();
 
     Text1->setToolTip(u"一定要从文件列表中选定或起一个新的.DAT名字"_s);
@@ -150,6 +144,30 @@ Form1::Form1(QWidget *parent) :
     Dir1->setFocus();
 }
 
+// The window's controls, each with its name and its place in the design.
+std::array<Form1::PlacedControl, 18> Form1::placedControls() const
+{
+    using namespace WindowLayout;
+    return {{{Label2, "Label2", WindowLayout::Label2},
+             {Label1, "Label1", WindowLayout::Label1},
+             {Text1, "Text1", WindowLayout::Text1},
+             {Command4, "Command4", WindowLayout::Command4},
+             {Command1, "Command1", WindowLayout::Command1},
+             {Command2, "Command2", WindowLayout::Command2},
+             {Text2, "Text2", WindowLayout::Text2},
+             {Command8, "Command8", WindowLayout::Command8},
+             {Label3, "Label3", WindowLayout::Label3},
+             {Combo1, "Combo1", WindowLayout::Combo1},
+             {File1, "File1", WindowLayout::File1},
+             {Command3, "Command3", WindowLayout::Command3},
+             {Drive1, "Drive1", WindowLayout::Drive1},
+             {Dir1, "Dir1", WindowLayout::Dir1},
+             {Command7, "Command7", WindowLayout::Command7},
+             {Command5, "Command5", WindowLayout::Command5},
+             {Command6, "Command6", WindowLayout::Command6},
+             {Command9, "Command9", WindowLayout::Command9}}};
+}
+
 // Every control at its place of the design, measured from the top of the window; those below the
 // chart band keep their distance to the bottom edge instead, so a taller window gives the charts
 // more room and no chart runs under the controls.
@@ -157,19 +175,10 @@ void Form1::placeControls()
 {
     using namespace WindowLayout;
     const int grownBy = std::max(0, height() - pixels(ClientHeight));
-    Label2->setGeometry(pixelRect(WindowLayout::Label2));
-    const std::pair<QWidget *, TwipRect> lower[] = {
-        {Label1, WindowLayout::Label1},     {Text1, WindowLayout::Text1},
-        {Command4, WindowLayout::Command4}, {Command1, WindowLayout::Command1},
-        {Command2, WindowLayout::Command2}, {Text2, WindowLayout::Text2},
-        {Command8, WindowLayout::Command8}, {Label3, WindowLayout::Label3},
-        {Combo1, WindowLayout::Combo1},     {File1, WindowLayout::File1},
-        {Command3, WindowLayout::Command3}, {Drive1, WindowLayout::Drive1},
-        {Dir1, WindowLayout::Dir1},         {Command7, WindowLayout::Command7},
-        {Command5, WindowLayout::Command5}, {Command6, WindowLayout::Command6},
-        {Command9, WindowLayout::Command9}};
-    for (const auto &[control, where] : lower)
-        control->setGeometry(pixelRect(where).translated(0, grownBy));
+    for (const PlacedControl &placed : placedControls()) {
+        const bool atTheTop = placed.control == Label2;
+        placed.control->setGeometry(pixelRect(placed.where).translated(0, atTheTop ? 0 : grownBy));
+    }
     // Messages stop above the controls; the oldest gives way to a new one.
     m_surface.setMessageArea(width() * ImageSurface::TwipsPerPixel,
                              (pixels(ControlsTop) + grownBy) * ImageSurface::TwipsPerPixel);
