@@ -97,6 +97,9 @@ Form1::Form1(QWidget *parent) :
         setFont(windowFont());
     m_surface.setFont(font());
     setAutoFillBackground(false);
+    // paintEvent covers every pixel it is asked for, white or the drawing, so Qt need not fill
+    // the window's background first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(pixelRect({ScreenLeft, ScreenTop, ClientWidth, ClientHeight}));
     setMinimumSize(size()); // smaller, the charts would run under the controls
     m_surface.limitToScreens(size());
@@ -290,7 +293,7 @@ void Form1::keepMessagesReadable()
 
 void Form1::paintEvent(QPaintEvent *event)
 {
-    if (m_surface.image().devicePixelRatio() != devicePixelRatioF())
+    if (m_surface.devicePixelRatio() != devicePixelRatioF())
         m_surface.ensureSize(size(), devicePixelRatioF()); // moved to a screen of another density
     QPainter painter(this);
     const QRect dirty = event->rect();

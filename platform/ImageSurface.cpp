@@ -118,13 +118,35 @@ void ImageSurface::ensureSize(QSize logicalSize, qreal devicePixelRatio)
     }
     m_outOfMemory = false;
     replacement.setDevicePixelRatio(devicePixelRatio);
-    replacement.fill(Qt::white);
-    if (!m_image.isNull()) {
+    const bool blank = m_image.isNull() || m_whitePending;
+    if (!blank) {
+        replacement.fill(Qt::white);
         QPainter painter(&replacement);
         painter.drawImage(QPointF(0, 0), m_image);
     }
     m_image = std::move(replacement);
+    m_whitePending = blank;
     changed();
+}
+
+const QImage &ImageSurface::image() const
+{
+    whiten();
+    return m_image;
+}
+
+QImage &ImageSurface::pixels()
+{
+    whiten();
+    return m_image;
+}
+
+void ImageSurface::whiten() const
+{
+    if (!m_whitePending)
+        return;
+    m_image.fill(Qt::white);
+    m_whitePending = false;
 }
 
 // The one place where twips become device pixels. A coordinate goes to the nearest pixel, so
@@ -151,7 +173,7 @@ QColor ImageSurface::colourAt(double x, double y) const
     const QPoint p = devicePixelAt(x, y);
     if (!m_image.rect().contains(p))
         return {};
-    return m_image.pixelColor(p);
+    return image().pixelColor(p);
 }
 
 bool ImageSurface::isBlank(const QRect &logicalRect) const
@@ -160,6 +182,8 @@ bool ImageSurface::isBlank(const QRect &logicalRect) const
     const QRect device = QRect(QPoint(qFloor(logicalRect.left() * ratio), qFloor(logicalRect.top() * ratio)),
                                QSize(qCeil(logicalRect.width() * ratio), qCeil(logicalRect.height() * ratio)))
                              .intersected(m_image.rect());
+    if (m_whitePending)
+        return true;
     const QRgb white = qRgb(255, 255, 255);
     for (int y = device.top(); y <= device.bottom(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(m_image.constScanLine(y));
@@ -184,7 +208,7 @@ void ImageSurface::fillDevice(QPoint a, QPoint b, Rgb colour)
     const QRgb pixel = qRgb(colour.red, colour.green, colour.blue);
     const qsizetype stride = m_image.bytesPerLine();
     const int width = r.width();
-    uchar *row = m_image.bits() + r.top() * stride + r.left() * sizeof(QRgb);
+    uchar *row = pixels().bits() + r.top() * stride + r.left() * sizeof(QRgb);
     if (width == 1) {
         // Most boxes and lines are one pixel wide (grid lines, bars of a dense histogram).
         for (int y = r.top(); y <= r.bottom(); ++y, row += stride)
@@ -230,7 +254,7 @@ void ImageSurface::lineDevice(QPoint a, QPoint b, Rgb colour)
     // Walked as an offset into the pixels: one row (or column) along the line each step, and
     // one pixel sideways whenever the remainder runs over.
     const QRgb pixel = qRgb(colour.red, colour.green, colour.blue);
-    QRgb *const pixels = reinterpret_cast<QRgb *>(m_image.bits());
+    QRgb *const image = reinterpret_cast<QRgb *>(pixels().bits());
     const qsizetype rowPixels = m_image.bytesPerLine() / qsizetype(sizeof(QRgb));
     const qsizetype along = steep ? rowPixels : 1;
     const qsizetype sideways = steep ? 1 : rowPixels;
@@ -238,7 +262,7 @@ void ImageSurface::lineDevice(QPoint a, QPoint b, Rgb colour)
     qsizetype at = first * along + n * sideways;
     for (int m = first; m <= last; ++m, at += along) {
         if (quint64(n) < quint64(minorEnd))
-            pixels[at] = pixel;
+            image[at] = pixel;
         // |dMinor| <= dMajor, so one step moves sideways by one pixel at most.
         remainder += twiceMinor;
         if (remainder >= twiceMajor) {
@@ -283,7 +307,7 @@ void ImageSurface::moveTo(double x, double y)
 
 void ImageSurface::clear()
 {
-    m_image.fill(Qt::white);
+    m_whitePending = !m_image.isNull();
     m_messageLines.clear();
     m_underMessages.clear();
     moveTo(0, 0);
@@ -418,11 +442,11 @@ QRectF ImageSurface::drawMessageLine(int slot, const QString &line, const QFontM
     if (slot >= int(m_underMessages.size())) {
         const qreal ratio = m_image.devicePixelRatio();
         const QRect device(0, qFloor(ground.top() * ratio), m_image.width(), qCeil(ground.height() * ratio));
-        m_underMessages.push_back({device, m_image.copy(device)});
+        m_underMessages.push_back({device, pixels().copy(device)});
     }
     // Text is laid out in logical pixels, so it keeps the window font's size and stays sharp at
     // any device pixel ratio.
-    QPainter painter(&m_image);
+    QPainter painter(&pixels());
     painter.fillRect(ground, Qt::white);
     painter.setFont(m_font);
     painter.setPen(toQColor(MessageInk));
@@ -432,7 +456,7 @@ QRectF ImageSurface::drawMessageLine(int slot, const QString &line, const QFontM
 
 void ImageSurface::restoreUnderMessages()
 {
-    QPainter painter(&m_image);
+    QPainter painter(&pixels());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = m_image.devicePixelRatio();
     for (const auto &[rect, pixels] : m_underMessages) {

@@ -52,7 +52,11 @@ public:
     // The screens' combined size in logical pixels; empty without a screen.
     static QSize screensCombinedSize();
 
-    const QImage &image() const { return m_image; }
+    // The drawing. A new or cleared image is made white only when it is first drawn on or
+    // looked at: a window that shows no chart never touches its megabyte of pixels, which made
+    // a good part of the window's first paint.
+    const QImage &image() const;
+    qreal devicePixelRatio() const { return m_image.devicePixelRatio(); }
     void setFont(const QFont &font) { m_font = font; }
 
     // Device pixel of the backing image on which a point given in twips is drawn.
@@ -110,12 +114,17 @@ private:
     void restoreUnderMessages();
     void changed();
     QSize sizeLimit() const;
+    // The image to draw on: white by now, if it was still to be made white.
+    QImage &pixels();
+    void whiten() const;
 
     std::function<QSizeF()> m_outerSizeInPixels;
     std::function<QSize()> m_largest; // none: as large as asked
     QSize m_smallest;
     bool m_outOfMemory = false; // the last larger image could not be had
-    QImage m_image;
+    // Mutable only so that looking at a blank image can make it white first (whiten()).
+    mutable QImage m_image;
+    mutable bool m_whitePending = false; // every pixel is white, though none is written yet
     QFont m_font;
     Rgb m_foreColor{18, 0, 0};
     double m_currentX = 0;

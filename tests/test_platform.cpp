@@ -383,6 +383,66 @@ private slots:
         QCOMPARE(canvas.surface.colourAt(9060, 6675), White);
     }
 
+    // A new or cleared image is made white only when it is next drawn on or looked at: what is
+    // drawn first after a clear is then all there is, whatever draws it and however the image
+    // grew in the meantime.
+    void after_a_clear_only_the_next_drawing_shows_data()
+    {
+        using Draw = std::function<void(ImageSurface &)>;
+        QTest::addColumn<Draw>("draw");
+        QTest::addColumn<int>("blueAtLeast"); // pixels of the new drawing
+
+        QTest::newRow("a box") << Draw([](ImageSurface &s) { s.filledBox(1500, 1500, 1800, 1800, Blue); })
+                               << 400;
+        QTest::newRow("a line") << Draw([](ImageSurface &s) { s.line(0, 3000, 9000, 3000, Blue); }) << 600;
+        QTest::newRow("an arc") << Draw([](ImageSurface &s) {
+            s.setForeColor(Blue);
+            s.circle(4500, 3000, 1500);
+        }) << 500;
+        QTest::newRow("a message") << Draw([](ImageSurface &s) {
+            s.setForeColor(Blue); // messages keep their own ink, whatever the colour
+            s.printText(u"数据全部相同"_s);
+        }) << 0;
+        QTest::newRow("grown, then a box") << Draw([](ImageSurface &s) {
+            s.ensureSize(QSize(900, 700), 1.0);
+            s.filledBox(12000, 9000, 12300, 9300, Blue);
+        }) << 400;
+    }
+
+    void after_a_clear_only_the_next_drawing_shows()
+    {
+        QFETCH(std::function<void(ImageSurface &)>, draw);
+        QFETCH(int, blueAtLeast);
+        ImageSurface surface([] { return QSizeF(605, 446); });
+        surface.setFont(QApplication::font());
+        surface.ensureSize(QSize(605, 446), 1.0);
+        QVERIFY(surface.isBlank(QRect(0, 0, 605, 446)));
+        QCOMPARE(surface.image().pixel(300, 200), White.rgb()); // never drawn on: white too
+
+        surface.filledBox(0, 0, 9075, 6690, Red);
+        surface.clear();
+        QVERIFY(surface.isBlank(QRect(0, 0, 605, 446)));
+        draw(surface);
+
+        const QImage image = surface.image();
+        int red = 0, blue = 0, other = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                red += pixel == qRgb(255, 0, 0);
+                blue += pixel == qRgb(0, 0, 255);
+                other += pixel != qRgb(255, 0, 0) && pixel != qRgb(0, 0, 255) && pixel != White.rgb();
+            }
+        }
+        QCOMPARE(red, 0);
+        QVERIFY2(blue >= blueAtLeast, qPrintable(u"%1 pixels of the drawing"_s.arg(blue)));
+        if (blueAtLeast > 0)
+            QCOMPARE(other, 0);
+        else
+            QVERIFY(other > 20); // the message's ink
+        QVERIFY(!surface.isBlank(QRect(0, 0, image.width(), image.height())));
+    }
+
     void the_image_grows_in_steps_and_is_given_back_data()
     {
         QTest::addColumn<qreal>("ratio");
