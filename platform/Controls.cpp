@@ -322,10 +322,10 @@ void DirList::fill()
         item->setData(IndentingDelegate::DepthRole, depth);
         ++depth;
     }
+    // The open directory is marked by a pale band that stays when a click highlights another
+    // entry. (Not a bold font: that would be one more font to load before the window shows.)
     if (QListWidgetItem *open = item(count() - 1)) {
-        QFont bold = open->font();
-        bold.setBold(true);
-        open->setFont(bold);
+        open->setBackground(OpenFolderBand);
         setCurrentItem(open);
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QColor>
 #include <QComboBox>
 #include <QFileSystemWatcher>
 #include <QFont>
@@ -93,6 +94,9 @@ public:
 
     QString path() const { return m_path; }
     void setPath(const QString &directory);
+
+    // The ground of the open directory's entry: the folders' own pale yellow.
+    static constexpr QColor OpenFolderBand{250, 238, 200};
 
 signals:
     void changed();

@@ -287,6 +287,21 @@ private slots:
         QListWidgetItem *subItem = dirList->item(dirList->count() - 1);
         QTest::mouseClick(dirList->viewport(), Qt::LeftButton, {}, dirList->visualItemRect(subItem).center());
         QCOMPARE(dirList->path(), dir.path());
+        // The open directory stays marked by its band while another entry is highlighted.
+        QListWidgetItem *openItem = dirList->item(dirList->count() - 2);
+        QCOMPARE(openItem->data(Qt::UserRole).toString(), dir.path());
+        const QImage shown = dirList->viewport()->grab().toImage();
+        const auto bandPixelsIn = [&](const QListWidgetItem *item) {
+            const QRect row = dirList->visualItemRect(item);
+            const qreal ratio = shown.devicePixelRatio();
+            int band = 0;
+            for (int y = int(row.top() * ratio); y < int((row.bottom() + 1) * ratio); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    band += shown.pixelColor(x, y) == DirList::OpenFolderBand;
+            return band;
+        };
+        QVERIFY(bandPixelsIn(openItem) > 200);
+        QCOMPARE(bandPixelsIn(subItem), 0);
     }
 
     void a_file_of_the_same_name_in_another_directory_is_that_file()
