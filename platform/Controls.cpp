@@ -16,8 +16,11 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -75,6 +78,45 @@ QStringList WrappingButton::captionLines(const QStringList &words, const QFontMe
     return fitted;
 }
 
+namespace {
+
+// A caption's lines are measured and drawn through QTextLayout, in the caption's own font alone:
+// QFontMetrics::height() and QPainter::drawText would also load the font for Latin text at each
+// size a caption tries, for its line spacing: one more font to load before the window shows.
+
+// The height of a line of this text, as QFontMetrics::height() has it.
+int lineHeight(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return qRound(line.ascent()) + qRound(line.descent());
+}
+
+// The lines one under the other, each centred on a whole pixel (a glyph at a fraction of a
+// pixel is drawn anew for that fraction), the block centred in `area`.
+void drawCentredLines(QPainter &painter, const QRect &area, const QStringList &lines, const QFont &font)
+{
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    qreal height = 0;
+    for (const QString &text : lines) {
+        auto &layout = layouts.emplace_back(std::make_unique<QTextLayout>(text, font));
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        layout->endLayout();
+        if (height > 0)
+            height += line.leading();
+        line.setPosition(QPointF(qRound((area.width() - line.naturalTextWidth()) / 2), height));
+        height += line.height();
+    }
+    const QPointF topLeft(area.left(), area.top() + (area.height() - height) / 2);
+    for (const auto &layout : layouts)
+        layout->draw(&painter, topLeft);
+}
+
+} // namespace
+
 void WrappingButton::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
@@ -83,8 +125,7 @@ void WrappingButton::paintEvent(QPaintEvent *)
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
 
-    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) / 2;
-    const QRect textArea = rect().adjusted(margin, margin, -margin, -margin);
+    const QRect textArea = this->textArea();
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     // Fitting measures the caption at one size after another; a button is repainted whenever
@@ -92,8 +133,15 @@ void WrappingButton::paintEvent(QPaintEvent *)
     if (!m_caption || m_caption->base != painter.font() || m_caption->width != textArea.width()
         || m_caption->height != height())
         m_caption = fitCaption(painter.font(), textArea.width());
-    painter.setFont(m_caption->font);
-    painter.drawText(textArea, Qt::AlignCenter, m_caption->text);
+    drawCentredLines(painter, textArea, m_caption->lines, m_caption->font);
+}
+
+QRect WrappingButton::textArea() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) / 2;
+    return rect().adjusted(margin, margin, -margin, -margin);
 }
 
 WrappingButton::Caption WrappingButton::fitCaption(const QFont &base, int width) const
@@ -102,16 +150,29 @@ WrappingButton::Caption WrappingButton::fitCaption(const QFont &base, int width)
     // A word a pixel or two wider than the button gets a slightly smaller font rather than a
     // break inside it; only below 9 pixels is a word broken.
     QFont font = base;
+    const int largest = font.pixelSize() > 0 ? font.pixelSize() : 12;
+    font.setPixelSize(largest);
+    // Widths scale with the size (exactly for an unhinted font like the window's, within a
+    // pixel for a hinted one), so the fit starts at the largest size at which the widest word,
+    // scaled from the largest, is no wider than the button: each size measured on the way down
+    // would be one more font to load.
+    int widest = 0;
+    const QFontMetrics largestMetrics(font);
+    for (const QString &word : m_words)
+        widest = std::max(widest, largestMetrics.horizontalAdvance(word));
+    const int first = widest > width ? std::max(MinCaptionPixels, largest * width / widest) : largest;
+
     QStringList lines;
-    for (int size = font.pixelSize() > 0 ? font.pixelSize() : 12;; --size) {
+    for (int size = first;; --size) {
         font.setPixelSize(size);
         const QFontMetrics metrics(font);
         lines = captionLines(m_words, metrics, width);
         const bool wordsWhole = lines.size() <= m_words.size();
-        if (size <= MinCaptionPixels || (wordsWhole && lines.size() * metrics.height() <= textHeight))
+        if (size <= MinCaptionPixels
+            || (wordsWhole && lines.size() * lineHeight(lines.first(), font) <= textHeight))
             break;
     }
-    return {base, width, height(), font, lines.join(u'\n')};
+    return {base, width, height(), font, lines};
 }
 
 namespace {

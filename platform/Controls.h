@@ -29,6 +29,10 @@ public:
     // The caption's lines at this width, in this font.
     static QStringList captionLines(const QStringList &words, const QFontMetrics &metrics, int width);
 
+    // The caption's font at the button's font and size: the largest pixel size, from the
+    // font's own down, at which no word breaks and the lines fit the button's height.
+    QFont captionFont() const { return fitCaption(font(), textArea().width()).font; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -42,9 +46,10 @@ private:
         int width = 0;  // of the text area
         int height = 0; // of the button
         QFont font;
-        QString text;
+        QStringList lines;
     };
     Caption fitCaption(const QFont &base, int width) const;
+    QRect textArea() const; // inside the frame and the style's margin
 
     QStringList m_words;
     std::optional<Caption> m_caption;

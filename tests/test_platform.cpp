@@ -136,6 +136,40 @@ private slots:
         QCOMPARE(WrappingButton(words, nullptr).text(), words.join(QString()));
     }
 
+    // The caption's font is the largest size, from the button's font down, at which no word
+    // breaks and the lines fit the height; below 9 pixels words break instead. (The fit skips
+    // the sizes at which the widest word cannot fit: that must never skip the answer.)
+    void a_caption_takes_the_largest_size_that_keeps_its_words_whole_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("pixels");
+        const QStringList generate{u"生成"_s, u"数据文件"_s};
+        QTest::newRow("one short word") << QStringList{u"退出"_s} << QSize(33, 17) << 12;
+        QTest::newRow("two lines at full size") << QStringList{u"读源"_s, u"程序"_s} << QSize(49, 41) << 12;
+        QTest::newRow("one wide line") << QStringList{u"数据文件"_s, u"作直方图"_s} << QSize(113, 33) << 12;
+        QTest::newRow("a word 4 pixels too wide") << generate << QSize(50, 33) << 11;
+        QTest::newRow("a word 5 pixels too wide") << generate << QSize(49, 33) << 10;
+        QTest::newRow("four lines") << QStringList{u"修改"_s, u"所显示的"_s, u"文本"_s, u"再写  回"_s}
+                                    << QSize(49, 65) << 10;
+        QTest::newRow("one line when wide enough") << generate << QSize(80, 20) << 12;
+        QTest::newRow("too low for two lines") << generate << QSize(49, 20) << 9;
+        QTest::newRow("too narrow for any") << QStringList{u"数据文件"_s} << QSize(30, 33) << 9;
+    }
+
+    void a_caption_takes_the_largest_size_that_keeps_its_words_whole()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QSize, size);
+        QFETCH(int, pixels);
+        WrappingButton button(words, nullptr);
+        QFont font = QApplication::font();
+        font.setPixelSize(12);
+        button.setFont(font);
+        button.resize(size);
+        QCOMPARE(button.captionFont().pixelSize(), pixels);
+    }
+
     // The fitted caption is kept from one paint to the next, and fitted anew when the font or the
     // size changes: the button then looks as one made that way from the start.
     void a_button_fits_its_caption_again_when_its_font_or_size_changes()
