@@ -50,12 +50,13 @@ QComboBox *makeEditableCombo(QWidget *parent)
     return combo;
 }
 
-// The program's icon, read as the PNG it is by Qt's own reader. Left to find a reader itself, an
+// The program's icon, read as the BMP it is by Qt's own reader. Left to find a reader itself, an
 // image loads every image format plugin (and with Qt SVG installed, the SVG one) to ask each
-// whether it reads the file: five libraries, a good part of the window's start.
+// whether it reads the file: five libraries, a good part of the window's start. A BMP (with its
+// alpha channel) is copied, not decoded: half a millisecond sooner than the same icon as a PNG.
 QIcon programIcon()
 {
-    QImageReader reader(u":/quorvane.png"_s, "png");
+    QImageReader reader(u":/quorvane.bmp"_s, "bmp");
     reader.setAutoDetectImageFormat(false);
     return QIcon(QPixmap::fromImage(reader.read()));
 }
