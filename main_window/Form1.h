@@ -18,7 +18,7 @@
 #include <random>
 #include <vector>
 
-class QPrinter;
+class QPagedPaintDevice;
 
 // The program's one window. It owns the state every action shares and routes each control
 // event to the handler of the same name. The handlers, written as the lesson, are in
@@ -47,7 +47,10 @@ public:
     // its extension; a failure is printed as any failed write is), onto the clipboard, on paper.
     bool saveChart(const QString &path);
     void copyChart();
-    void printChart(QPrinter &printer);
+    // Onto a printer's pages; `outputFile` is the PDF file a printer writes, if it writes one.
+    void printChart(QPagedPaintDevice &pages, const QString &outputFile = {});
+    // 打印…: the print dialog, from the printing module, then printChart.
+    void askAndPrintChart();
 
 protected:
     bool event(QEvent *event) override;

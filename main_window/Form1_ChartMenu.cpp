@@ -8,6 +8,7 @@
 
 #include "ChartExport.h"
 #include "Messages.h"
+#include "PrintModule.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -15,11 +16,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibrary>
 #include <QMenu>
 #include <QMimeData>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
+
+#include <dlfcn.h>
 
 using namespace Qt::StringLiterals;
 
@@ -62,13 +65,7 @@ void Form1::setUpChartMenu()
     auto *print = new QAction(u"打印…"_s, this);
     print->setObjectName(u"printChart"_s);
     print->setShortcut(QKeySequence::Print);
-    connect(print, &QAction::triggered, this, [this] {
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintDialog dialog(&printer, this);
-        dialog.setWindowTitle(u"打印图形"_s);
-        if (dialog.exec() == QDialog::Accepted)
-            printChart(printer);
-    });
+    connect(print, &QAction::triggered, this, &Form1::askAndPrintChart);
 
     // The shortcuts work wherever the focus is in the window.
     addAction(save);
@@ -146,15 +143,46 @@ void Form1::copyChart()
     QGuiApplication::clipboard()->setMimeData(copied);
 }
 
-void Form1::printChart(QPrinter &printer)
+void Form1::printChart(QPagedPaintDevice &pages, const QString &outputFile)
 {
     QPainter painter;
-    if (!painter.begin(&printer)) {
+    if (!painter.begin(&pages)) {
         // Printing into a PDF file that cannot be made is a failed write like any other.
-        if (!printer.outputFileName().isEmpty())
-            m_surface.printText(Messages::cannotWrite(printer.outputFileName()));
+        if (!outputFile.isEmpty())
+            m_surface.printText(Messages::cannotWrite(outputFile));
         return;
     }
-    const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const QRectF page(QPointF(0, 0), pages.pageLayout().paintRectPixels(pages.logicalDpiX()).size());
     paintChart(painter, pictureOf(m_surface, size(), font()), page);
+}
+
+namespace {
+
+// The printing module lies beside the code of the window: beside the window's module in the
+// build and once installed, beside the program when the window is built into it (the tests).
+QString printModulePath()
+{
+    Dl_info where{};
+    QString module = u"quorvane_print.so"_s;
+    if (dladdr(reinterpret_cast<void *>(&printModulePath), &where) == 0 || !where.dli_fname)
+        return module;
+    return QFileInfo(QFile::decodeName(where.dli_fname)).absoluteDir().filePath(module);
+}
+
+} // namespace
+
+void Form1::askAndPrintChart()
+{
+    // Qt's printing is a large library, loaded the first time 打印… is chosen rather than with
+    // the window, whose start it would slow down for a menu item most sessions never use.
+    // Once loaded, the module stays loaded; resolving it again costs nothing.
+    const auto askAndPrint =
+        reinterpret_cast<AskAndPrint>(QLibrary::resolve(printModulePath(), "quorvaneAskAndPrint"));
+    if (!askAndPrint) {
+        m_surface.printText(Messages::cannotPrint());
+        return;
+    }
+    askAndPrint(this, u"打印图形"_s, [this](QPagedPaintDevice &pages, const QString &outputFile) {
+        printChart(pages, outputFile);
+    });
 }

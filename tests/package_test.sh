@@ -50,6 +50,7 @@ awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $1, $6 }' "$XD_WORK/contents" | so
   for source in "$build"/*.cpp "$build"/*.h; do
     [ -f "$source" ] && echo "-rw-r--r-- usr/bin/$(basename "$source")"
   done
+  echo "-rw-r--r-- usr/lib/quorvane/modules/quorvane_print.so"
   echo "-rw-r--r-- usr/lib/quorvane/modules/quorvane_window.so"
   echo "-rw-r--r-- usr/share/applications/$APP_ID.desktop"
   echo "-rw-r--r-- usr/share/metainfo/$APP_ID.metainfo.xml"

@@ -99,6 +99,18 @@ pie=$("$CONVERT" "$saved" -depth 8 txt:- | grep -c "srgb(64,128,128)" || true)
 [ "$pie" -gt 1000 ] || xd_fail "the saved picture holds only $pie pixels of the pie's ground"
 echo "saved: $saved, $size, the pie on it"
 
+# 6b. 打印… (the last item) loads the printing module and asks for a printer; Escape cancels.
+xd_right_click_client 300 150
+xd_key Up Return
+xd_wait_window "打印图形" >/dev/null || xd_fail "the print dialog 打印图形 did not appear after 打印…"
+xd_key Escape
+for _ in $(seq 1 40); do
+  [ -z "$(xdotool search --onlyvisible --name '^打印图形$' 2>/dev/null)" ] && break
+  sleep 0.05
+done
+[ -z "$(xdotool search --onlyvisible --name '^打印图形$' 2>/dev/null)" ] || xd_fail "the print dialog stayed open after Escape"
+echo "print: the dialog came and went"
+
 # 7. The program's own source in the text view.
 xd_click_twips $COMMAND7
 source_text=$(xd_text2)

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QScopeGuard>
@@ -759,7 +760,7 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path(u"printed.pdf"_s));
-        window.form.printChart(printer);
+        window.form.printChart(printer, printer.outputFileName());
         QCOMPARE(noDialog.unexpected, 0);
 
         QVERIFY(fileBytes(path(u"printed.pdf"_s)).startsWith("%PDF-"));
@@ -773,9 +774,27 @@ private slots:
         QPrinter nowhere;
         nowhere.setOutputFormat(QPrinter::PdfFormat);
         nowhere.setOutputFileName(path(u"no/such/folder/x.pdf"_s));
-        window.form.printChart(nowhere);
+        window.form.printChart(nowhere, nowhere.outputFileName());
         QCOMPARE(window.form.surface().record().operations().back().text,
                  u"名为%1的文件无法写入"_s.arg(path(u"no/such/folder/x.pdf"_s)));
+    }
+
+    // 打印… loads the printing module beside the window's code and asks for a printer; cancelled,
+    // nothing is printed and nothing is said.
+    void printing_from_the_menu_asks_for_a_printer()
+    {
+        DrivenWindow window(m_dir->path());
+        drawInWindow(window, u"S.DAT"_s, u"Command3"_s, QSize(605, 446));
+        const size_t before = window.form.surface().record().operations().size();
+        QString title;
+        ModalAnswer<QPrintDialog> cancel([&](QPrintDialog &dialog) {
+            title = dialog.windowTitle();
+            dialog.reject();
+        });
+        window.form.findChild<QAction *>(u"printChart"_s)->trigger();
+        QTRY_COMPARE(cancel.seen, 1);
+        QCOMPARE(title, u"打印图形"_s);
+        QCOMPARE(window.form.surface().record().operations().size(), before);
     }
 
     void opening_a_file_sets_fn_and_the_chooser_data()
