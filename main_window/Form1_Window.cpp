@@ -11,10 +11,10 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QIcon>
-#include <QImageReader>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,15 +50,19 @@ QComboBox *makeEditableCombo(QWidget *parent)
     return combo;
 }
 
-// The program's icon, read as the BMP it is by Qt's own reader. Left to find a reader itself, an
-// image loads every image format plugin (and with Qt SVG installed, the SVG one) to ask each
-// whether it reads the file: five libraries, a good part of the window's start. A BMP (with its
-// alpha channel) is copied, not decoded: half a millisecond sooner than the same icon as a PNG.
+// The program's icon: desktop/quorvane.svg at 64 x 64 pixels, kept as its bare RGBA bytes. An
+// image file would be read through QImageReader, which first opens every image format plugin
+// installed to read which formats it offers: half a millisecond of the window's start.
 QIcon programIcon()
 {
-    QImageReader reader(u":/quorvane.bmp"_s, "bmp");
-    reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImage(reader.read()));
+    constexpr int Side = 64;
+    QFile file(u":/quorvane.rgba"_s);
+    const QByteArray pixels = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (pixels.size() != Side * Side * 4)
+        return {};
+    const QImage image(reinterpret_cast<const uchar *>(pixels.constData()), Side, Side,
+                       QImage::Format_RGBA8888);
+    return QIcon(QPixmap::fromImage(image)); // a copy: the bytes go with the function
 }
 
 } // namespace

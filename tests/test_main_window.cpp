@@ -212,7 +212,12 @@ private slots:
     {
         Form1 form;
         QCOMPARE(form.windowTitle(), u"Quorvane"_s);
-        QVERIFY(!form.windowIcon().pixmap(QSize(32, 32)).isNull()); // the program's icon in the title bar
+        // The program's icon in the title bar: the 64-pixel icon the build renders from the SVG.
+        const QImage icon = form.windowIcon().pixmap(QSize(64, 64), 1.0).toImage();
+        const QImage rendered(QStringLiteral(QUORVANE_ICON_64));
+        QVERIFY(!rendered.isNull());
+        QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 rendered.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         QCOMPARE(form.size(), QSize(9075 / 15, 6690 / 15));
         QCOMPARE(form.pos(), QPoint(210 / 15, 345 / 15));
         QCOMPARE(form.surface().foreColor(), (Rgb{18, 0, 0}));
