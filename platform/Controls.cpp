@@ -154,10 +154,10 @@ WrappingButton::Caption WrappingButton::fitCaption(const QFont &base, int width)
     QFont font = base;
     const int largest = font.pixelSize() > 0 ? font.pixelSize() : 12;
     font.setPixelSize(largest);
-    // Widths scale with the size (exactly for an unhinted font like the window's, within a
-    // pixel for a hinted one), so the fit starts at the largest size at which the widest word,
-    // scaled from the largest, is no wider than the button: each size measured on the way down
-    // would be one more font to load.
+    // Widths scale with the size (exactly for an unhinted font like the window's, nearly for a
+    // hinted one), so the fit starts at the largest size at which the widest word, scaled from
+    // the largest, is no wider than the button: each size measured on the way down would be one
+    // more font to load.
     int widest = 0;
     const QFontMetrics largestMetrics(font);
     for (const QString &word : m_words)
