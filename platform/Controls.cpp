@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "Controls.h"
 
-#include "ScrollBars.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -338,7 +336,6 @@ QIcon folderIcon(bool open, qreal devicePixelRatio)
 
 DirList::DirList(QWidget *parent) : QListWidget(parent)
 {
-    paintScrollBarsInBands(this);
     setItemDelegate(new IndentingDelegate(this));
     setIconSize(QSize(12, 12));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -442,7 +439,6 @@ QStringList listFiles(const QString &directory, const QString &patterns, const s
 
 FileList::FileList(QWidget *parent) : QListWidget(parent)
 {
-    paintScrollBarsInBands(this);
     // Every row is one line of text: the view lays out a folder of a hundred thousand files
     // from one row's size instead of measuring each after every change.
     setUniformItemSizes(true);

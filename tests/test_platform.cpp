@@ -3,7 +3,6 @@
 
 #include "Controls.h"
 #include "ImageSurface.h"
-#include "ScrollBars.h"
 #include "TextView.h"
 #include "WindowFixture.h"
 
@@ -12,9 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
-#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -170,43 +167,6 @@ private slots:
         button.setFont(font);
         button.resize(size);
         QCOMPARE(button.captionFont().pixelSize(), pixels);
-    }
-
-    // Scroll bars painted in bands look exactly as those painted whole, at rest and with the
-    // pointer over them, short and tall, vertical and horizontal.
-    void scroll_bars_painted_in_bands_look_the_same_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("pressed");
-        QTest::newRow("short") << QSize(180, 60) << false;
-        QTest::newRow("tall") << QSize(180, 300) << false;
-        QTest::newRow("tall, slider down") << QSize(180, 300) << true;
-        QTest::newRow("one row more than a band") << QSize(180, 81) << false; // a bar 65 rows tall
-    }
-
-    void scroll_bars_painted_in_bands_look_the_same()
-    {
-        QFETCH(QSize, size);
-        QFETCH(bool, pressed);
-        const auto shown = [&](bool banded) {
-            QPlainTextEdit area;
-            area.setLineWrapMode(QPlainTextEdit::NoWrap);
-            area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            if (banded)
-                paintScrollBarsInBands(&area);
-            area.setPlainText(QString(u"1234567890,"_s.repeated(20) + u'\n').repeated(60));
-            area.resize(size);
-            area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum() / 3);
-            area.verticalScrollBar()->setSliderDown(pressed);
-            return std::pair(area.verticalScrollBar()->grab().toImage(),
-                             area.horizontalScrollBar()->grab().toImage());
-        };
-        const auto [wholeVertical, wholeHorizontal] = shown(false);
-        const auto [bandedVertical, bandedHorizontal] = shown(true);
-        QVERIFY(wholeVertical.height() > 40);
-        QCOMPARE(bandedVertical, wholeVertical);
-        QCOMPARE(bandedHorizontal, wholeHorizontal);
     }
 
     // The fitted caption is kept from one paint to the next, and fitted anew when the font or the
