@@ -4,9 +4,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QFileSystemWatcher>
-#include <QFont>
 #include <QListWidget>
-#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -16,44 +14,6 @@
 #include <map>
 #include <optional>
 #include <thread>
-
-// A push button whose caption wraps inside the button between its words ("生成" and "数据文件"),
-// and only inside a word that is too long for a line on its own, instead of being cut off at the
-// button's edge. Its text is the caption exactly, the words joined.
-class WrappingButton : public QPushButton
-{
-    Q_OBJECT
-public:
-    WrappingButton(const QStringList &words, QWidget *parent);
-
-    // The caption's lines at this width, in this font.
-    static QStringList captionLines(const QStringList &words, const QFontMetrics &metrics, int width);
-
-    // The caption's font at the button's font and size: the largest pixel size, from the
-    // font's own down, at which no word breaks and the lines fit the button's height.
-    QFont captionFont() const { return fitCaption(font(), textArea().width()).font; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    static constexpr int MinCaptionPixels = 9; // smaller than this, Chinese is hard to read
-
-    // The caption as drawn: its font and lines, fitted to the button in the font it was fitted from.
-    struct Caption
-    {
-        QFont base;
-        int width = 0;  // of the text area
-        int height = 0; // of the button
-        QFont font;
-        QStringList lines;
-    };
-    Caption fitCaption(const QFont &base, int width) const;
-    QRect textArea() const; // inside the frame and the style's margin
-
-    QStringList m_words;
-    std::optional<Caption> m_caption;
-};
 
 // Whether a bare file name matches one of the wildcard patterns joined by ';' ("*.dat;*.txt"),
 // ignoring case as the user expects of file names.
