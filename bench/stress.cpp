@@ -275,6 +275,7 @@ int memory()
     // The drawing surface's own share of it: the same drag on a surface alone, unlimited.
     ImageSurface surface([] { return QSizeF(7000, 7000); });
     surface.ensureSize(QSize(7000, 7000), 1.0);
+    surface.point(15, 15); // a drawing to keep: a blank surface's image holds nothing to copy
     int allocations = 0;
     const uchar *bits = surface.image().constBits();
     const auto begin = Clock::now();

@@ -317,20 +317,22 @@ void Form1::paintEvent(QPaintEvent *event)
         m_surface.ensureSize(size(), devicePixelRatioF()); // moved to a screen of another density
     QPainter painter(this);
     const QRect dirty = event->rect();
-    // Nothing drawn since the last clear: the image is white. A fill is much cheaper than the
-    // image, which Qt blends through a pool of threads when the controls cut the region up,
-    // and starting those threads was a good part of the window's first paint.
-    if (m_surface.record().operations().empty()) {
+    // Nothing drawn since the last clear: the surface's image is all white, its pixels never
+    // written. A fill is much cheaper than the image, which Qt blends through a pool of threads
+    // when the controls cut the region up, and starting those threads was a good part of the
+    // window's first paint.
+    if (m_surface.isAllWhite()) {
         painter.fillRect(dirty, Qt::white);
         return;
     }
+    const QImage image = m_surface.image();
     // A window larger than all the screens together reaches beyond the image: white, as the
     // surface is.
-    if (!QRectF(QPointF(0, 0), m_surface.image().deviceIndependentSize()).contains(dirty))
+    if (!QRectF(QPointF(0, 0), image.deviceIndependentSize()).contains(dirty))
         painter.fillRect(dirty, Qt::white);
-    painter.drawImage(dirty, m_surface.image(),
-                      QRectF(QPointF(dirty.topLeft()) * m_surface.image().devicePixelRatio(),
-                             QSizeF(dirty.size()) * m_surface.image().devicePixelRatio()));
+    painter.drawImage(dirty, image,
+                      QRectF(QPointF(dirty.topLeft()) * image.devicePixelRatio(),
+                             QSizeF(dirty.size()) * image.devicePixelRatio()));
 }
 
 void Form1::resizeEvent(QResizeEvent *event)

@@ -321,9 +321,9 @@ private slots:
         QCOMPARE(canvas.surface.colourAt(9060, 6675), White);
     }
 
-    // A new or cleared image is made white only when it is next drawn on or looked at: what is
-    // drawn first after a clear is then all there is, whatever draws it and however the image
-    // grew in the meantime.
+    // The pixels of a new or cleared image are written only when something is drawn on it; until
+    // then every reader sees white, and what is drawn first after a clear is all there is,
+    // whatever draws it and however the image grew in the meantime.
     void after_a_clear_only_the_next_drawing_shows_data()
     {
         using Draw = std::function<void(ImageSurface &)>;
@@ -359,8 +359,12 @@ private slots:
 
         surface.filledBox(0, 0, 9075, 6690, Red);
         surface.clear();
+        QVERIFY(surface.isAllWhite());
         QVERIFY(surface.isBlank(QRect(0, 0, 605, 446)));
+        QCOMPARE(surface.colourAt(4500, 3000), White);
+        QCOMPARE(surface.image().pixel(300, 200), White.rgb());
         draw(surface);
+        QVERIFY(!surface.isAllWhite());
 
         const QImage image = surface.image();
         int red = 0, blue = 0, other = 0;
@@ -423,12 +427,14 @@ private slots:
         const uchar *bits = nullptr;
         for (const QSize &window : windows) {
             surface.ensureSize(window, ratio);
+            // In every window's view; drawn before the image is looked at, since an image that
+            // is all white is shown to its readers as a white copy.
+            if (allocations == 0)
+                surface.filledBox(1500, 1500, 3000, 3000, Red);
             if (surface.image().constBits() != bits) {
                 ++allocations;
                 bits = surface.image().constBits();
             }
-            if (allocations == 1)
-                surface.filledBox(1500, 1500, 3000, 3000, Red); // in every window's view
         }
         QCOMPARE(surface.image().size(), image);
         QCOMPARE(surface.image().devicePixelRatio(), ratio);
