@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ImageSurface.h"
 
+#include "Messages.h"
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -8,8 +10,6 @@
 
 #include <cmath>
 #include <numbers>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -112,7 +112,7 @@ void ImageSurface::ensureSize(QSize logicalSize, qreal devicePixelRatio)
         // rest is missing instead of silently drawing nothing.
         if (!m_outOfMemory && !m_image.isNull()) {
             m_outOfMemory = true;
-            printText(u"内存不足，无法作图"_s);
+            printText(Messages::outOfMemory());
         }
         return;
     }

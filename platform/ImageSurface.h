@@ -40,7 +40,7 @@ public:
     // ratio, keeping what was drawn where the window shows it. The first image has the size
     // asked for; later ones grow in steps, never beyond the size limit, and one is given back
     // for a smaller image when the window's area falls under half of the image's. When a larger
-    // image cannot be had, the old one stays and "内存不足，无法作图" is printed on it.
+    // image cannot be had, the old one stays and Messages::outOfMemory() is printed on it.
     void ensureSize(QSize logicalSize, qreal devicePixelRatio);
 
     // Keeps the image within what the screens can show together, their combined size read at

@@ -473,6 +473,8 @@ private slots:
         QVERIFY(colorsAreClose(surface.colourAt(2250, 2250), QColor(255, 0, 0)));
         const double lineHeight = surface.currentY();
         QVERIFY2(lineHeight > 150, "no message was printed");
+        QCOMPARE(surface.messageLines().size(), size_t(1));
+        QCOMPARE(surface.messageLines().front().text, u"内存不足，无法作图"_s);
         int inked = 0;
         for (double y = 0; y < lineHeight; y += 15)
             for (double x = 0; x < 3000; x += 15)
