@@ -16,8 +16,9 @@
 // Files go to /dev/shm, so the disk's speed is not what is measured.
 
 #include "Charts.h"
-#include "Controls.h"
 #include "DataFile.h"
+#include "DirList.h"
+#include "FileList.h"
 #include "Form1.h"
 #include "FormState.h"
 #include "ImageSurface.h"

@@ -2,9 +2,12 @@
 #pragma once
 
 #include "Charts.h"
-#include "Controls.h"
+#include "DirList.h"
 #include "DrawingRecord.h"
+#include "DriveList.h"
+#include "FileList.h"
 #include "FormState.h"
+#include "InputDialog.h" // the handlers ask for the count with askText
 #include "TextView.h"
 #include "WindowLayout.h"
 

@@ -6,6 +6,7 @@
 #include "Form1.h"
 
 #include "DataFile.h"
+#include "FileSystems.h"
 #include "WindowLayout.h"
 
 #include <QContextMenuEvent>

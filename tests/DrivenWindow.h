@@ -4,7 +4,7 @@
 // The window as the tests drive it: found by its controls' names, clicked and typed into as a
 // person would, and the drawing surface compared with what printing some lines would show.
 
-#include "Controls.h"
+#include "DirList.h"
 #include "Form1.h"
 #include "TextView.h"
 

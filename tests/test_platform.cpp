@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The drawing surface in twips, and the file chooser's pattern matching.
 
-#include "Controls.h"
+#include "DriveList.h"
+#include "FileList.h"
+#include "FilePattern.h"
+#include "FileSystems.h"
 #include "ImageSurface.h"
 #include "TextView.h"
 #include "WindowFixture.h"

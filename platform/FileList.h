@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QColor>
-#include <QComboBox>
 #include <QFileSystemWatcher>
 #include <QListWidget>
 #include <QString>
@@ -11,66 +9,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <map>
-#include <optional>
 #include <thread>
 
-// Whether a bare file name matches one of the wildcard patterns joined by ';' ("*.dat;*.txt"),
-// ignoring case as the user expects of file names.
-bool matchesFilePattern(const QString &fileName, const QString &patterns);
-
-// The mounted file systems that hold real files, "/" first; pseudo file systems such as
-// proc and sysfs are left out.
-QStringList realFileSystemRoots();
-
-// The directory the file chooser opens in: the process's working directory, or when that is
-// gone (or its path too long to tell) the home directory, or else the root.
-QString startDirectory();
-
-// The drive list: one entry per mounted file system. `changed` is raised when the user picks
-// another one.
-class DriveList : public QComboBox
-{
-    Q_OBJECT
-public:
-    explicit DriveList(QWidget *parent);
-
-    QString drive() const; // the mount point shown
-    // Shows the drive holding this directory. When it is no directory (the one open is gone,
-    // or none is), no drive counts as open: picking any one opens it.
-    void showDriveOf(const QString &directory);
-
-signals:
-    void changed();
-
-private:
-    int m_shown = -1;
-};
-
-// The directory list: the open directory's ancestors and its subdirectories, the open one
-// marked. Opening an entry (double click or Enter) makes it the open directory; a single click
-// only highlights. `changed` is raised whenever the open directory changes, whoever changed it,
-// and when the open directory's own entry is opened again, so that both lists look afresh.
-class DirList : public QListWidget
-{
-    Q_OBJECT
-public:
-    explicit DirList(QWidget *parent);
-
-    QString path() const { return m_path; }
-    void setPath(const QString &directory);
-
-    // The ground of the open directory's entry: the folders' own pale yellow.
-    static constexpr QColor OpenFolderBand{250, 238, 200};
-
-signals:
-    void changed();
-
-private:
-    void fill();
-
-    QString m_path;
-};
+#include <sys/types.h>
 
 // Whether one file name sorts before another in the file list: ignoring case, and by case
 // only between names that differ in nothing else.
@@ -146,7 +87,3 @@ private:
     std::chrono::nanoseconds m_listingCost{};
     bool m_refreshing = false;
 };
-
-// The modal count dialog: prompt, title and default answer. Empty when cancelled.
-std::optional<QString> askText(QWidget *parent, const QString &prompt, const QString &title,
-                               const QString &defaultAnswer);
