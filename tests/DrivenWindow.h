@@ -51,8 +51,13 @@ public:
     QImage printed(const QStringList &lines)
     {
         ImageSurface expected([] { return QSizeF(); });
-        expected.ensureSize(form.surface().image().deviceIndependentSize().toSize(),
-                            form.surface().image().devicePixelRatio());
+        // Made as the window makes its own, from its size in logical pixels: at a fractional
+        // ratio the image's size in logical pixels is no whole number.
+        expected.ensureSize(form.size(), form.surface().devicePixelRatio());
+        // Wrapped at the window's width, not the image's (wider by a fraction of a pixel at a
+        // fractional ratio), and kept above the controls, as the window has its messages.
+        expected.setMessageArea(form.width() * ImageSurface::TwipsPerPixel,
+                                text1->y() * ImageSurface::TwipsPerPixel);
         expected.setFont(form.font());
         expected.setForeColor(form.surface().foreColor());
         for (const QString &line : lines)

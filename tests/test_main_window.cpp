@@ -352,10 +352,12 @@ private slots:
         QCOMPARE(openItem->data(Qt::UserRole).toString(), dir.path());
         const QImage shown = dirList->viewport()->grab().toImage();
         const auto bandPixelsIn = [&](const QListWidgetItem *item) {
+            // The device rows Qt fills for the entry: each edge at the nearest row boundary, so
+            // that at a fractional scale two neighbours share no row.
             const QRect row = dirList->visualItemRect(item);
             const qreal ratio = shown.devicePixelRatio();
             int band = 0;
-            for (int y = int(row.top() * ratio); y < int((row.bottom() + 1) * ratio); ++y)
+            for (int y = qRound(row.top() * ratio); y < qRound((row.bottom() + 1) * ratio); ++y)
                 for (int x = 0; x < shown.width(); ++x)
                     band += shown.pixelColor(x, y) == DirList::OpenFolderBand;
             return band;
@@ -605,7 +607,8 @@ private slots:
 
     void charts_stay_one_device_pixel_thin_at_the_screen_ratio()
     {
-        // Run again by the suite with QT_SCALE_FACTOR=2: the same logical layout, twice the pixels.
+        // Run again by the suite with QT_SCALE_FACTOR 2 and 1.25: the same logical layout, more
+        // device pixels.
         const qreal wanted = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
             ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
             : 1.0;
@@ -623,7 +626,8 @@ private slots:
 
         const QImage &image = form.surface().image();
         QCOMPARE(image.devicePixelRatio(), wanted);
-        QCOMPARE(image.size(), QSize(qRound(605 * wanted), qRound(446 * wanted)));
+        // Whole device pixels covering the window: 757 x 558 at 1.25.
+        QCOMPARE(image.size(), QSize(qCeil(605 * wanted), qCeil(446 * wanted)));
         // A column through the gap left of the first bar crosses the grey zero line once, one
         // device pixel thick, with the dark green ground right above and below it.
         const int column = form.surface().devicePixelAt(200 + 8621.25 / 2 / 4, 0).x();

@@ -495,24 +495,25 @@ private slots:
         QTest::newRow("ratio 1") << 1.0;
         QTest::newRow("ratio 2") << 2.0;
         QTest::newRow("ratio 1.5") << 1.5;
+        QTest::newRow("ratio 1.25") << 1.25;
     }
 
     void lines_are_one_device_pixel_wide_at_any_ratio()
     {
         QFETCH(qreal, ratio);
         Canvas canvas(ratio);
-        canvas.surface.line(0, 3000, 9000, 3000, Red);
+        canvas.surface.line(0, 3010, 9000, 3010, Red); // 200.67 logical pixels down
         const QImage &image = canvas.surface.image();
-        QCOMPARE(image.size(), QSize(qRound(605 * ratio), qRound(446 * ratio)));
+        QCOMPARE(image.size(), QSize(qCeil(605 * ratio), qCeil(446 * ratio))); // whole pixels covering it
         const int column = image.width() / 2;
         int redRows = 0;
         for (int y = 0; y < image.height(); ++y)
             redRows += colorsAreClose(image.pixelColor(column, y), QColor(255, 0, 0));
         QCOMPARE(redRows, 1);
-        // On the device pixel the twips ask for, sharp, not smeared: the pixels beside it are
-        // pure white.
-        const int row = qRound(3000 / 15 * ratio);
-        QCOMPARE(canvas.surface.devicePixelAt(4500, 3000).y(), row);
+        // On the device pixel nearest to where the twips fall, sharp, not smeared: the pixels
+        // beside it are pure white.
+        const int row = int(std::lround(3010 / 15.0 * ratio));
+        QCOMPARE(canvas.surface.devicePixelAt(4500, 3010).y(), row);
         QCOMPARE(image.pixelColor(column, row), QColor(255, 0, 0));
         QCOMPARE(image.pixelColor(column, row - 1), White);
         QCOMPARE(image.pixelColor(column, row + 1), White);
