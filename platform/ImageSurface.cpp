@@ -139,7 +139,7 @@ QImage ImageSurface::image() const
 
 QImage &ImageSurface::pixels()
 {
-    if (m_allWhite) {
+    if (m_allWhite && !m_image.isNull()) {
         m_image.fill(Qt::white);
         m_allWhite = false;
     }
