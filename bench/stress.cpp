@@ -16,8 +16,9 @@
 // Files go to /dev/shm, so the disk's speed is not what is measured.
 
 #include "Charts.h"
-#include "Controls.h"
 #include "DataFile.h"
+#include "DirList.h"
+#include "FileList.h"
 #include "Form1.h"
 #include "FormState.h"
 #include "ImageSurface.h"
@@ -275,6 +276,7 @@ int memory()
     // The drawing surface's own share of it: the same drag on a surface alone, unlimited.
     ImageSurface surface([] { return QSizeF(7000, 7000); });
     surface.ensureSize(QSize(7000, 7000), 1.0);
+    surface.point(15, 15); // a drawing to keep: a blank surface's image holds nothing to copy
     int allocations = 0;
     const uchar *bits = surface.image().constBits();
     const auto begin = Clock::now();

@@ -2,15 +2,19 @@
 #pragma once
 
 #include "Charts.h"
-#include "Controls.h"
+#include "DirList.h"
 #include "DrawingRecord.h"
+#include "DriveList.h"
+#include "FileList.h"
 #include "FormState.h"
+#include "InputDialog.h" // the handlers ask for the count with askText
 #include "TextView.h"
 #include "WindowLayout.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 
 #include <array>
@@ -124,19 +128,19 @@ private:
     QLabel *const Label2;
     QLabel *const Label1;
     QLineEdit *const Text1;
-    WrappingButton *const Command4;
-    WrappingButton *const Command1;
-    WrappingButton *const Command2;
+    QPushButton *const Command4;
+    QPushButton *const Command1;
+    QPushButton *const Command2;
     TextView *const Text2;
-    WrappingButton *const Command8;
+    QPushButton *const Command8;
     QLabel *const Label3;
     QComboBox *const Combo1;
     FileList *const File1;
-    WrappingButton *const Command3;
+    QPushButton *const Command3;
     DriveList *const Drive1;
     DirList *const Dir1;
-    WrappingButton *const Command7;
-    WrappingButton *const Command5;
-    WrappingButton *const Command6;
-    WrappingButton *const Command9;
+    QPushButton *const Command7;
+    QPushButton *const Command5;
+    QPushButton *const Command6;
+    QPushButton *const Command9;
 };

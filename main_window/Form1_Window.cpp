@@ -6,6 +6,7 @@
 #include "Form1.h"
 
 #include "DataFile.h"
+#include "FileSystems.h"
 #include "WindowLayout.h"
 
 #include <QContextMenuEvent>
@@ -50,6 +51,21 @@ QComboBox *makeEditableCombo(QWidget *parent)
     return combo;
 }
 
+// A button whose caption stands on the lines given, "\n" between them, in the window's font or,
+// for a narrow button, a smaller pixel size. Its accessible name is the caption as it is
+// spoken, the lines joined.
+QPushButton *makeButton(const QString &lines, QWidget *parent, int pixelSize = 0)
+{
+    auto *button = new QPushButton(lines, parent);
+    button->setAccessibleName(QString(lines).remove(u'\n'));
+    if (pixelSize > 0) {
+        QFont font; // only the size is set: the family stays the window's
+        font.setPixelSize(pixelSize);
+        button->setFont(font);
+    }
+    return button;
+}
+
 // The program's icon: desktop/quorvane.svg at 64 x 64 pixels, kept as its bare RGBA bytes. An
 // image file would be read through QImageReader, which first opens every image format plugin
 // installed to read which formats it offers: half a millisecond of the window's start.
@@ -76,21 +92,21 @@ Form1::Form1(QWidget *parent) :
         this)),
     Label1(makeLabel(u"指定文件名："_s, this)),
     Text1(new QLineEdit(this)),
-    Command4(new WrappingButton({u"退出"_s}, this)),
-    Command1(new WrappingButton({u"生成"_s, u"数据文件"_s}, this)),
-    Command2(new WrappingButton({u"读取"_s, u"数据文件"_s}, this)),
+    Command4(makeButton(u"退出"_s, this)),
+    Command1(makeButton(u"生成\n数据文件"_s, this, WindowLayout::NarrowCaptionPixelSize)),
+    Command2(makeButton(u"读取\n数据文件"_s, this, WindowLayout::NarrowCaptionPixelSize)),
     Text2(new TextView(this)),
-    Command8(new WrappingButton({u"修改"_s, u"所显示的"_s, u"文本"_s, u"再写  回"_s}, this)),
+    Command8(makeButton(u"修改\n所显示的\n文本\n再写  回"_s, this, WindowLayout::NarrowCaptionPixelSize)),
     Label3(makeLabel(u"扩展名："_s, this)),
     Combo1(makeEditableCombo(this)),
     File1(new FileList(this)),
-    Command3(new WrappingButton({u"数据文件"_s, u"作直方图"_s}, this)),
+    Command3(makeButton(u"数据文件作直方图"_s, this)),
     Drive1(new DriveList(this)),
     Dir1(new DirList(this)),
-    Command7(new WrappingButton({u"读源"_s, u"程序"_s}, this)),
-    Command5(new WrappingButton({u"数据文件"_s, u"作曲线图"_s}, this)),
-    Command6(new WrappingButton({u"数据文件"_s, u"作饼图"_s}, this)),
-    Command9(new WrappingButton({u"退出"_s}, this))
+    Command7(makeButton(u"读源\n程序"_s, this)),
+    Command5(makeButton(u"数据文件作曲线图"_s, this)),
+    Command6(makeButton(u"数据文件作饼图"_s, this)),
+    Command9(makeButton(u"退出"_s, this))
 {
     using namespace WindowLayout;
 
@@ -302,20 +318,22 @@ void Form1::paintEvent(QPaintEvent *event)
         m_surface.ensureSize(size(), devicePixelRatioF()); // moved to a screen of another density
     QPainter painter(this);
     const QRect dirty = event->rect();
-    // Nothing drawn since the last clear: the image is white. A fill is much cheaper than the
-    // image, which Qt blends through a pool of threads when the controls cut the region up,
-    // and starting those threads was a good part of the window's first paint.
-    if (m_surface.record().operations().empty()) {
+    // Nothing drawn since the last clear: the surface's image is all white, its pixels never
+    // written. A fill is much cheaper than the image, which Qt blends through a pool of threads
+    // when the controls cut the region up, and starting those threads was a good part of the
+    // window's first paint.
+    if (m_surface.isAllWhite()) {
         painter.fillRect(dirty, Qt::white);
         return;
     }
+    const QImage image = m_surface.image();
     // A window larger than all the screens together reaches beyond the image: white, as the
     // surface is.
-    if (!QRectF(QPointF(0, 0), m_surface.image().deviceIndependentSize()).contains(dirty))
+    if (!QRectF(QPointF(0, 0), image.deviceIndependentSize()).contains(dirty))
         painter.fillRect(dirty, Qt::white);
-    painter.drawImage(dirty, m_surface.image(),
-                      QRectF(QPointF(dirty.topLeft()) * m_surface.image().devicePixelRatio(),
-                             QSizeF(dirty.size()) * m_surface.image().devicePixelRatio()));
+    painter.drawImage(dirty, image,
+                      QRectF(QPointF(dirty.topLeft()) * image.devicePixelRatio(),
+                             QSizeF(dirty.size()) * image.devicePixelRatio()));
 }
 
 void Form1::resizeEvent(QResizeEvent *event)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ImageSurface.h"
 
+#include "Messages.h"
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -8,8 +10,6 @@
 
 #include <cmath>
 #include <numbers>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -112,41 +112,38 @@ void ImageSurface::ensureSize(QSize logicalSize, qreal devicePixelRatio)
         // rest is missing instead of silently drawing nothing.
         if (!m_outOfMemory && !m_image.isNull()) {
             m_outOfMemory = true;
-            printText(u"内存不足，无法作图"_s);
+            printText(Messages::outOfMemory());
         }
         return;
     }
     m_outOfMemory = false;
     replacement.setDevicePixelRatio(devicePixelRatio);
-    const bool blank = m_image.isNull() || m_whitePending;
-    if (!blank) {
+    if (!m_allWhite) {
         replacement.fill(Qt::white);
         QPainter painter(&replacement);
         painter.drawImage(QPointF(0, 0), m_image);
     }
     m_image = std::move(replacement);
-    m_whitePending = blank;
     changed();
 }
 
-const QImage &ImageSurface::image() const
+QImage ImageSurface::image() const
 {
-    whiten();
-    return m_image;
+    if (!m_allWhite || m_image.isNull())
+        return m_image;
+    QImage white(m_image.size(), m_image.format());
+    white.setDevicePixelRatio(m_image.devicePixelRatio());
+    white.fill(Qt::white);
+    return white;
 }
 
 QImage &ImageSurface::pixels()
 {
-    whiten();
+    if (m_allWhite && !m_image.isNull()) {
+        m_image.fill(Qt::white);
+        m_allWhite = false;
+    }
     return m_image;
-}
-
-void ImageSurface::whiten() const
-{
-    if (!m_whitePending)
-        return;
-    m_image.fill(Qt::white);
-    m_whitePending = false;
 }
 
 // The one place where twips become device pixels. A coordinate goes to the nearest pixel, so
@@ -173,17 +170,17 @@ QColor ImageSurface::colourAt(double x, double y) const
     const QPoint p = devicePixelAt(x, y);
     if (!m_image.rect().contains(p))
         return {};
-    return image().pixelColor(p);
+    return m_allWhite ? QColor(Qt::white) : m_image.pixelColor(p);
 }
 
 bool ImageSurface::isBlank(const QRect &logicalRect) const
 {
+    if (m_allWhite)
+        return true;
     const qreal ratio = m_image.devicePixelRatio();
     const QRect device = QRect(QPoint(qFloor(logicalRect.left() * ratio), qFloor(logicalRect.top() * ratio)),
                                QSize(qCeil(logicalRect.width() * ratio), qCeil(logicalRect.height() * ratio)))
                              .intersected(m_image.rect());
-    if (m_whitePending)
-        return true;
     const QRgb white = qRgb(255, 255, 255);
     for (int y = device.top(); y <= device.bottom(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(m_image.constScanLine(y));
@@ -307,7 +304,7 @@ void ImageSurface::moveTo(double x, double y)
 
 void ImageSurface::clear()
 {
-    m_whitePending = !m_image.isNull();
+    m_allWhite = true;
     m_messageLines.clear();
     m_underMessages.clear();
     moveTo(0, 0);

@@ -40,7 +40,7 @@ public:
     // ratio, keeping what was drawn where the window shows it. The first image has the size
     // asked for; later ones grow in steps, never beyond the size limit, and one is given back
     // for a smaller image when the window's area falls under half of the image's. When a larger
-    // image cannot be had, the old one stays and "内存不足，无法作图" is printed on it.
+    // image cannot be had, the old one stays and Messages::outOfMemory() is printed on it.
     void ensureSize(QSize logicalSize, qreal devicePixelRatio);
 
     // Keeps the image within what the screens can show together, their combined size read at
@@ -52,10 +52,13 @@ public:
     // The screens' combined size in logical pixels; empty without a screen.
     static QSize screensCombinedSize();
 
-    // The drawing. A new or cleared image is made white only when it is first drawn on or
-    // looked at: a window that shows no chart never touches its megabyte of pixels, which made
-    // a good part of the window's first paint.
-    const QImage &image() const;
+    // The drawing, as an image that shares its pixels. The pixels of a new or cleared image are
+    // written only when something is drawn on it: until then it is all white (isAllWhite()), and
+    // this gives a white image of its size. A window that shows no chart never touches its
+    // megabyte of pixels, which made a good part of the window's first paint.
+    QImage image() const;
+    // Whether nothing is drawn since the surface was made or last cleared.
+    bool isAllWhite() const { return m_allWhite; }
     qreal devicePixelRatio() const { return m_image.devicePixelRatio(); }
     void setFont(const QFont &font) { m_font = font; }
 
@@ -114,17 +117,15 @@ private:
     void restoreUnderMessages();
     void changed();
     QSize sizeLimit() const;
-    // The image to draw on: white by now, if it was still to be made white.
+    // The image to draw on, its pixels made white first while it is all white.
     QImage &pixels();
-    void whiten() const;
 
     std::function<QSizeF()> m_outerSizeInPixels;
     std::function<QSize()> m_largest; // none: as large as asked
     QSize m_smallest;
     bool m_outOfMemory = false; // the last larger image could not be had
-    // Mutable only so that looking at a blank image can make it white first (whiten()).
-    mutable QImage m_image;
-    mutable bool m_whitePending = false; // every pixel is white, though none is written yet
+    QImage m_image;
+    bool m_allWhite = true; // every pixel counts as white, whatever the image holds
     QFont m_font;
     Rgb m_foreColor{18, 0, 0};
     double m_currentX = 0;

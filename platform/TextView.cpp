@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "TextView.h"
 
-#include "ScrollBars.h"
-
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -30,7 +28,6 @@ QFont sourceFont(const QFont &like)
 TextView::TextView(QWidget *parent) : QPlainTextEdit(parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    paintScrollBarsInBands(this);
     setTabChangesFocus(true); // Tab walks the window's focus order, as in every other control
     setSourceLook(false);
 

@@ -4,7 +4,7 @@
 // The window as the tests drive it: found by its controls' names, clicked and typed into as a
 // person would, and the drawing surface compared with what printing some lines would show.
 
-#include "Controls.h"
+#include "DirList.h"
 #include "Form1.h"
 #include "TextView.h"
 
@@ -51,8 +51,13 @@ public:
     QImage printed(const QStringList &lines)
     {
         ImageSurface expected([] { return QSizeF(); });
-        expected.ensureSize(form.surface().image().deviceIndependentSize().toSize(),
-                            form.surface().image().devicePixelRatio());
+        // Made as the window makes its own, from its size in logical pixels: at a fractional
+        // ratio the image's size in logical pixels is no whole number.
+        expected.ensureSize(form.size(), form.surface().devicePixelRatio());
+        // Wrapped at the window's width, not the image's (wider by a fraction of a pixel at a
+        // fractional ratio), and kept above the controls, as the window has its messages.
+        expected.setMessageArea(form.width() * ImageSurface::TwipsPerPixel,
+                                text1->y() * ImageSurface::TwipsPerPixel);
         expected.setFont(form.font());
         expected.setForeColor(form.surface().foreColor());
         for (const QString &line : lines)

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -152,7 +154,8 @@ private slots:
             break;
         case Kind::Button:
             QVERIFY(qobject_cast<QPushButton *>(widget));
-            QCOMPARE(qobject_cast<QPushButton *>(widget)->text(), text);
+            // Its text holds the caption's line breaks; a screen reader says it as one.
+            QCOMPARE(widget->accessibleName(), text);
             break;
         case Kind::LineEdit:
             QVERIFY(qobject_cast<QLineEdit *>(widget));
@@ -176,6 +179,58 @@ private slots:
             QVERIFY(qobject_cast<DirList *>(widget));
             break;
         }
+    }
+
+    // Each button shows its whole caption inside its frame, on lines that break only between the
+    // caption's words, and in the window's font unless the caption would not fit in it.
+    void every_button_shows_its_whole_caption_within_its_frame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("Command4") << u"Command4"_s << QStringList{u"退出"_s};
+        QTest::newRow("Command1") << u"Command1"_s << QStringList{u"生成"_s, u"数据文件"_s};
+        QTest::newRow("Command2") << u"Command2"_s << QStringList{u"读取"_s, u"数据文件"_s};
+        QTest::newRow("Command8") << u"Command8"_s
+                                  << QStringList{u"修改"_s, u"所显示的"_s, u"文本"_s, u"再写  回"_s};
+        QTest::newRow("Command3") << u"Command3"_s << QStringList{u"数据文件"_s, u"作直方图"_s};
+        QTest::newRow("Command7") << u"Command7"_s << QStringList{u"读源"_s, u"程序"_s};
+        QTest::newRow("Command5") << u"Command5"_s << QStringList{u"数据文件"_s, u"作曲线图"_s};
+        QTest::newRow("Command6") << u"Command6"_s << QStringList{u"数据文件"_s, u"作饼图"_s};
+        QTest::newRow("Command9") << u"Command9"_s << QStringList{u"退出"_s};
+    }
+
+    void every_button_shows_its_whole_caption_within_its_frame()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, words);
+        Form1 form;
+        auto *button = control<QPushButton>(form, qPrintable(name));
+
+        // The lines are the caption's words in order, each word whole on one line.
+        QStringList left = words;
+        for (const QString &line : button->text().split(u'\n')) {
+            QVERIFY2(!line.isEmpty(), "an empty line");
+            for (QString rest = line; !rest.isEmpty(); left.removeFirst()) {
+                QVERIFY2(!left.isEmpty() && rest.startsWith(left.first()),
+                         qPrintable(u"a word is broken or missing in the line "_s + line));
+                rest.remove(0, left.first().size());
+            }
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(u"the caption lacks "_s + left.join(u' ')));
+
+        const auto fits = [&](const QFont &font) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const QRect inside =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            return inside.contains(QFontMetrics(font).boundingRect(inside, Qt::AlignCenter, button->text()));
+        };
+        QVERIFY(fits(button->font()));
+        if (button->font().pixelSize() != form.font().pixelSize()) {
+            QVERIFY(button->font().pixelSize() < form.font().pixelSize());
+            QVERIFY2(!fits(form.font()), "a smaller font than the window's, though the window's fits");
+        }
+        QCOMPARE(button->font().family(), form.font().family());
     }
 
     // Tab walks the controls in the order of the table's focus column, labels left out, as a
@@ -297,10 +352,12 @@ private slots:
         QCOMPARE(openItem->data(Qt::UserRole).toString(), dir.path());
         const QImage shown = dirList->viewport()->grab().toImage();
         const auto bandPixelsIn = [&](const QListWidgetItem *item) {
+            // The device rows Qt fills for the entry: each edge at the nearest row boundary, so
+            // that at a fractional scale two neighbours share no row.
             const QRect row = dirList->visualItemRect(item);
             const qreal ratio = shown.devicePixelRatio();
             int band = 0;
-            for (int y = int(row.top() * ratio); y < int((row.bottom() + 1) * ratio); ++y)
+            for (int y = qRound(row.top() * ratio); y < qRound((row.bottom() + 1) * ratio); ++y)
                 for (int x = 0; x < shown.width(); ++x)
                     band += shown.pixelColor(x, y) == DirList::OpenFolderBand;
             return band;
@@ -550,7 +607,8 @@ private slots:
 
     void charts_stay_one_device_pixel_thin_at_the_screen_ratio()
     {
-        // Run again by the suite with QT_SCALE_FACTOR=2: the same logical layout, twice the pixels.
+        // Run again by the suite with QT_SCALE_FACTOR 2 and 1.25: the same logical layout, more
+        // device pixels.
         const qreal wanted = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
             ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
             : 1.0;
@@ -568,7 +626,8 @@ private slots:
 
         const QImage &image = form.surface().image();
         QCOMPARE(image.devicePixelRatio(), wanted);
-        QCOMPARE(image.size(), QSize(qRound(605 * wanted), qRound(446 * wanted)));
+        // Whole device pixels covering the window: 757 x 558 at 1.25.
+        QCOMPARE(image.size(), QSize(qCeil(605 * wanted), qCeil(446 * wanted)));
         // A column through the gap left of the first bar crosses the grey zero line once, one
         // device pixel thick, with the dark green ground right above and below it.
         const int column = form.surface().devicePixelAt(200 + 8621.25 / 2 / 4, 0).x();

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The drawing surface in twips, and the file chooser's pattern matching.
 
-#include "Controls.h"
+#include "DriveList.h"
+#include "FileList.h"
+#include "FilePattern.h"
+#include "FileSystems.h"
 #include "ImageSurface.h"
-#include "ScrollBars.h"
 #include "TextView.h"
 #include "WindowFixture.h"
 
@@ -12,9 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
-#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -108,138 +108,6 @@ class TestPlatform : public QObject
     Q_OBJECT
 
 private slots:
-    // A button's caption breaks between its words, and inside a word only when that word alone
-    // is too wide; the lines together are the caption exactly.
-    void button_captions_break_between_words_data()
-    {
-        QTest::addColumn<QStringList>("words");
-        QTest::addColumn<int>("widthInCharacters");
-        QTest::addColumn<QStringList>("lines");
-
-        QTest::newRow("generate") << QStringList{u"生成"_s, u"数据文件"_s} << 4
-                                  << QStringList{u"生成"_s, u"数据文件"_s};
-        QTest::newRow("read source") << QStringList{u"读源"_s, u"程序"_s} << 3
-                                     << QStringList{u"读源"_s, u"程序"_s};
-        QTest::newRow("one line when it fits")
-            << QStringList{u"读源"_s, u"程序"_s} << 4 << QStringList{u"读源程序"_s};
-        QTest::newRow("a word too wide breaks inside")
-            << QStringList{u"作"_s, u"数据文件图"_s} << 3 << QStringList{u"作"_s, u"数据文"_s, u"件图"_s};
-    }
-    void button_captions_break_between_words()
-    {
-        QFETCH(QStringList, words);
-        QFETCH(int, widthInCharacters);
-        QFETCH(QStringList, lines);
-
-        const QFontMetrics metrics(QApplication::font());
-        const int width = metrics.horizontalAdvance(QString(widthInCharacters, u'中'));
-        const QStringList got = WrappingButton::captionLines(words, metrics, width);
-        QCOMPARE(got, lines);
-        QCOMPARE(WrappingButton(words, nullptr).text(), words.join(QString()));
-    }
-
-    // The caption's font is the largest size, from the button's font down, at which no word
-    // breaks and the lines fit the height; below 9 pixels words break instead. (The fit skips
-    // the sizes at which the widest word cannot fit: that must never skip the answer.)
-    void a_caption_takes_the_largest_size_that_keeps_its_words_whole_data()
-    {
-        QTest::addColumn<QStringList>("words");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<int>("pixels");
-        const QStringList generate{u"生成"_s, u"数据文件"_s};
-        QTest::newRow("one short word") << QStringList{u"退出"_s} << QSize(33, 17) << 12;
-        QTest::newRow("two lines at full size") << QStringList{u"读源"_s, u"程序"_s} << QSize(49, 41) << 12;
-        QTest::newRow("one wide line") << QStringList{u"数据文件"_s, u"作直方图"_s} << QSize(113, 33) << 12;
-        QTest::newRow("a word 4 pixels too wide") << generate << QSize(50, 33) << 11;
-        QTest::newRow("a word 5 pixels too wide") << generate << QSize(49, 33) << 10;
-        QTest::newRow("four lines") << QStringList{u"修改"_s, u"所显示的"_s, u"文本"_s, u"再写  回"_s}
-                                    << QSize(49, 65) << 10;
-        QTest::newRow("one line when wide enough") << generate << QSize(80, 20) << 12;
-        QTest::newRow("too low for two lines") << generate << QSize(49, 20) << 9;
-        QTest::newRow("too narrow for any") << QStringList{u"数据文件"_s} << QSize(30, 33) << 9;
-    }
-
-    void a_caption_takes_the_largest_size_that_keeps_its_words_whole()
-    {
-        QFETCH(QStringList, words);
-        QFETCH(QSize, size);
-        QFETCH(int, pixels);
-        WrappingButton button(words, nullptr);
-        QFont font = QApplication::font();
-        font.setPixelSize(12);
-        button.setFont(font);
-        button.resize(size);
-        QCOMPARE(button.captionFont().pixelSize(), pixels);
-    }
-
-    // Scroll bars painted in bands look exactly as those painted whole, at rest and with the
-    // pointer over them, short and tall, vertical and horizontal.
-    void scroll_bars_painted_in_bands_look_the_same_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("pressed");
-        QTest::newRow("short") << QSize(180, 60) << false;
-        QTest::newRow("tall") << QSize(180, 300) << false;
-        QTest::newRow("tall, slider down") << QSize(180, 300) << true;
-        QTest::newRow("one row more than a band") << QSize(180, 81) << false; // a bar 65 rows tall
-    }
-
-    void scroll_bars_painted_in_bands_look_the_same()
-    {
-        QFETCH(QSize, size);
-        QFETCH(bool, pressed);
-        const auto shown = [&](bool banded) {
-            QPlainTextEdit area;
-            area.setLineWrapMode(QPlainTextEdit::NoWrap);
-            area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            if (banded)
-                paintScrollBarsInBands(&area);
-            area.setPlainText(QString(u"1234567890,"_s.repeated(20) + u'\n').repeated(60));
-            area.resize(size);
-            area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum() / 3);
-            area.verticalScrollBar()->setSliderDown(pressed);
-            return std::pair(area.verticalScrollBar()->grab().toImage(),
-                             area.horizontalScrollBar()->grab().toImage());
-        };
-        const auto [wholeVertical, wholeHorizontal] = shown(false);
-        const auto [bandedVertical, bandedHorizontal] = shown(true);
-        QVERIFY(wholeVertical.height() > 40);
-        QCOMPARE(bandedVertical, wholeVertical);
-        QCOMPARE(bandedHorizontal, wholeHorizontal);
-    }
-
-    // The fitted caption is kept from one paint to the next, and fitted anew when the font or the
-    // size changes: the button then looks as one made that way from the start.
-    void a_button_fits_its_caption_again_when_its_font_or_size_changes()
-    {
-        const QStringList words{u"生成"_s, u"数据文件"_s};
-        const auto looksOfNew = [&](const QFont &font, QSize size) {
-            WrappingButton fresh(words, nullptr);
-            fresh.setFont(font);
-            fresh.resize(size);
-            return fresh.grab().toImage();
-        };
-        QFont large = QApplication::font();
-        large.setPixelSize(16);
-        QFont small = QApplication::font();
-        small.setPixelSize(9);
-
-        WrappingButton button(words, nullptr);
-        button.setFont(large);
-        button.resize(49, 33);
-        const QImage first = button.grab().toImage();
-        QCOMPARE(first, looksOfNew(large, {49, 33}));
-
-        button.setFont(small);
-        const QImage smaller = button.grab().toImage();
-        QVERIFY(smaller != first);
-        QCOMPARE(smaller, looksOfNew(small, {49, 33}));
-
-        button.resize(120, 33); // wide enough for the caption on one line
-        QCOMPARE(button.grab().toImage(), looksOfNew(small, {120, 33}));
-    }
-
     void each_operation_lands_on_its_twip_coordinates_data()
     {
         using Draw = std::function<void(ImageSurface &)>;
@@ -456,9 +324,9 @@ private slots:
         QCOMPARE(canvas.surface.colourAt(9060, 6675), White);
     }
 
-    // A new or cleared image is made white only when it is next drawn on or looked at: what is
-    // drawn first after a clear is then all there is, whatever draws it and however the image
-    // grew in the meantime.
+    // The pixels of a new or cleared image are written only when something is drawn on it; until
+    // then every reader sees white, and what is drawn first after a clear is all there is,
+    // whatever draws it and however the image grew in the meantime.
     void after_a_clear_only_the_next_drawing_shows_data()
     {
         using Draw = std::function<void(ImageSurface &)>;
@@ -494,8 +362,12 @@ private slots:
 
         surface.filledBox(0, 0, 9075, 6690, Red);
         surface.clear();
+        QVERIFY(surface.isAllWhite());
         QVERIFY(surface.isBlank(QRect(0, 0, 605, 446)));
+        QCOMPARE(surface.colourAt(4500, 3000), White);
+        QCOMPARE(surface.image().pixel(300, 200), White.rgb());
         draw(surface);
+        QVERIFY(!surface.isAllWhite());
 
         const QImage image = surface.image();
         int red = 0, blue = 0, other = 0;
@@ -558,12 +430,14 @@ private slots:
         const uchar *bits = nullptr;
         for (const QSize &window : windows) {
             surface.ensureSize(window, ratio);
+            // In every window's view; drawn before the image is looked at, since an image that
+            // is all white is shown to its readers as a white copy.
+            if (allocations == 0)
+                surface.filledBox(1500, 1500, 3000, 3000, Red);
             if (surface.image().constBits() != bits) {
                 ++allocations;
                 bits = surface.image().constBits();
             }
-            if (allocations == 1)
-                surface.filledBox(1500, 1500, 3000, 3000, Red); // in every window's view
         }
         QCOMPARE(surface.image().size(), image);
         QCOMPARE(surface.image().devicePixelRatio(), ratio);
@@ -602,6 +476,8 @@ private slots:
         QVERIFY(colorsAreClose(surface.colourAt(2250, 2250), QColor(255, 0, 0)));
         const double lineHeight = surface.currentY();
         QVERIFY2(lineHeight > 150, "no message was printed");
+        QCOMPARE(surface.messageLines().size(), size_t(1));
+        QCOMPARE(surface.messageLines().front().text, u"内存不足，无法作图"_s);
         int inked = 0;
         for (double y = 0; y < lineHeight; y += 15)
             for (double x = 0; x < 3000; x += 15)
@@ -619,24 +495,25 @@ private slots:
         QTest::newRow("ratio 1") << 1.0;
         QTest::newRow("ratio 2") << 2.0;
         QTest::newRow("ratio 1.5") << 1.5;
+        QTest::newRow("ratio 1.25") << 1.25;
     }
 
     void lines_are_one_device_pixel_wide_at_any_ratio()
     {
         QFETCH(qreal, ratio);
         Canvas canvas(ratio);
-        canvas.surface.line(0, 3000, 9000, 3000, Red);
+        canvas.surface.line(0, 3010, 9000, 3010, Red); // 200.67 logical pixels down
         const QImage &image = canvas.surface.image();
-        QCOMPARE(image.size(), QSize(qRound(605 * ratio), qRound(446 * ratio)));
+        QCOMPARE(image.size(), QSize(qCeil(605 * ratio), qCeil(446 * ratio))); // whole pixels covering it
         const int column = image.width() / 2;
         int redRows = 0;
         for (int y = 0; y < image.height(); ++y)
             redRows += colorsAreClose(image.pixelColor(column, y), QColor(255, 0, 0));
         QCOMPARE(redRows, 1);
-        // On the device pixel the twips ask for, sharp, not smeared: the pixels beside it are
-        // pure white.
-        const int row = qRound(3000 / 15 * ratio);
-        QCOMPARE(canvas.surface.devicePixelAt(4500, 3000).y(), row);
+        // On the device pixel nearest to where the twips fall, sharp, not smeared: the pixels
+        // beside it are pure white.
+        const int row = int(std::lround(3010 / 15.0 * ratio));
+        QCOMPARE(canvas.surface.devicePixelAt(4500, 3010).y(), row);
         QCOMPARE(image.pixelColor(column, row), QColor(255, 0, 0));
         QCOMPARE(image.pixelColor(column, row - 1), White);
         QCOMPARE(image.pixelColor(column, row + 1), White);
