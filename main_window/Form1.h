@@ -3,8 +3,8 @@
 
 #include "Charts.h"
 #include "Controls.h"
-#include "DrawnChart.h"
 #include "DrawingRecord.h"
+#include "DrawnChart.h"
 #include "FormState.h"
 #include "TextView.h"
 #include "WindowLayout.h"
