@@ -4,6 +4,7 @@
 #include "Charts.h"
 #include "DirList.h"
 #include "DrawingRecord.h"
+#include "DrawnChart.h"
 #include "DriveList.h"
 #include "FileList.h"
 #include "FormState.h"
@@ -110,17 +111,7 @@ private:
     std::mt19937 m_random; // default seed, never reseeded: every run makes the same files
     QString m_programDirectory;
     // The chart on the window, for the read-out of the value under the pointer.
-    struct ShownChart
-    {
-        enum Kind { None, Histogram, Curve, Pie } kind = None;
-        ChartFrame frame; // histogram and curve
-        double step = 0;
-        PieLayout pie;             // pie
-        std::vector<float> angles; // a copy: Values changes with the next read
-        double total = 0;
-        std::vector<float> values; // as the file holds them
-    };
-    ShownChart m_chartShown;
+    DrawnChart m_chartShown;
     void remember(const ScaledChart &chart);
     void remember(const PieChart &pie);
     bool m_labelCheckQueued = false;

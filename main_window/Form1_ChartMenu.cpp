@@ -90,10 +90,8 @@ void Form1::saveChartAs()
     const QFileInfo dataFile(m_state.fn);
     const QString folder = m_state.fn.isEmpty() ? Dir1->path() : dataFile.absolutePath();
     // Named after the chart on the window; a cleared window holds none.
-    const QString chart = m_chartShown.kind == ShownChart::Histogram ? u"直方图"_s
-        : m_chartShown.kind == ShownChart::Curve                     ? u"曲线图"_s
-        : m_chartShown.kind == ShownChart::Pie                       ? u"饼图"_s
-                                                                     : u"图形"_s;
+    const QString chart =
+        m_chartShown.kind == DrawnChart::Kind::None ? u"图形"_s : chartKindName(m_chartShown.kind);
     const QString base = m_state.fn.isEmpty() || dataFile.completeBaseName().isEmpty()
         ? chart
         : dataFile.completeBaseName() + u'_' + chart;

@@ -246,52 +246,21 @@ bool Form1::event(QEvent *event)
 
 void Form1::remember(const ScaledChart &chart)
 {
-    m_chartShown = {};
-    m_chartShown.kind = chart.kind == ChartKind::Histogram ? ShownChart::Histogram : ShownChart::Curve;
-    m_chartShown.frame = chart.frame;
-    m_chartShown.step = chart.step;
-    m_chartShown.values = chart.values;
+    m_chartShown = drawnChart(chart, m_state.fn);
 }
 
 void Form1::remember(const PieChart &pie)
 {
-    m_chartShown = {};
-    m_chartShown.kind = ShownChart::Pie;
-    m_chartShown.pie = pie.layout;
-    m_chartShown.angles.assign(pie.angles.begin(), pie.angles.end());
-    m_chartShown.total = pie.total;
-    m_chartShown.values = pie.values;
+    m_chartShown = drawnChart(pie, m_state.fn);
 }
 
 // "第 i 个数据：v" for the value under the pointer, and its share for a slice; empty when the
 // pointer is on no value. Nothing is drawn on the chart itself.
 QString Form1::readOut(QPoint position) const
 {
-    const double x = position.x() * ImageSurface::TwipsPerPixel;
-    const double y = position.y() * ImageSurface::TwipsPerPixel;
-    const ShownChart &chart = m_chartShown;
-    const int n = int(chart.values.size());
-    int i = 0;
-    switch (chart.kind) {
-    case ShownChart::None:
-        return {};
-    case ShownChart::Histogram:
-        i = barAt(chart.frame, chart.step, n, x, y);
-        break;
-    case ShownChart::Curve:
-        i = curvePointAt(chart.frame, chart.step, n, x, y);
-        break;
-    case ShownChart::Pie:
-        i = sliceAt(chart.pie, chart.angles, x, y);
-        break;
-    }
-    if (i < 1)
-        return {};
-    const float value = chart.values[size_t(i - 1)];
-    QString text = u"第 %1 个数据：%2"_s.arg(i).arg(valueText(value));
-    if (chart.kind == ShownChart::Pie)
-        text += u"（占 %1%）"_s.arg(QString::number(std::abs(value) / chart.total * 100, 'f', 1));
-    return text;
+    return readOutOf(m_chartShown,
+                     valueAt(m_chartShown, position.x() * ImageSurface::TwipsPerPixel,
+                             position.y() * ImageSurface::TwipsPerPixel));
 }
 
 void Form1::mouseDoubleClickEvent(QMouseEvent *event)

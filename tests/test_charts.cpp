@@ -11,6 +11,7 @@
 #include "Charts.h"
 #include "DiskFixture.h"
 #include "DrawingRecord.h"
+#include "DrawnChart.h"
 #include "FormState.h"
 #include "ImageSurface.h"
 #include "WindowFixture.h"
@@ -405,6 +406,42 @@ private slots:
     }
 
     // ---- pictures ----
+
+    // The few numbers a figure's subtitle and a screen reader give: the first smallest and
+    // largest value with their places, and a mean written as a student would.
+    void the_data_are_summed_up_in_a_line_data()
+    {
+        QTest::addColumn<QList<float>>("values");
+        QTest::addColumn<int>("minAt");
+        QTest::addColumn<int>("maxAt");
+        QTest::addColumn<QString>("line");
+
+        QTest::newRow("whole numbers")
+            << QList<float>{5, -1987, 1990, 40} << 2 << 3 << u"4 个数据，最小 -1987，最大 1990，平均 12"_s;
+        QTest::newRow("a mean with a decimal")
+            << QList<float>{10, 20, 7} << 3 << 2 << u"3 个数据，最小 7，最大 20，平均 12.3"_s;
+        QTest::newRow("ties name the first place")
+            << QList<float>{3, 1, 3, 1} << 2 << 1 << u"4 个数据，最小 1，最大 3，平均 2"_s;
+        QTest::newRow("small measurements keep three digits")
+            << QList<float>{0.05f, 0.04f, 0.035f} << 3 << 1
+            << u"3 个数据，最小 0.035，最大 0.05，平均 0.0417"_s;
+        QTest::newRow("a mean of nothing but a sign")
+            << QList<float>{-1, 1} << 1 << 2 << u"2 个数据，最小 -1，最大 1，平均 0"_s;
+        QTest::newRow("one value") << QList<float>{7} << 1 << 1 << u"1 个数据，最小 7，最大 7，平均 7"_s;
+    }
+    void the_data_are_summed_up_in_a_line()
+    {
+        QFETCH(QList<float>, values);
+        QFETCH(int, minAt);
+        QFETCH(int, maxAt);
+        QFETCH(QString, line);
+
+        const DataSummary summary = summarize(values);
+        QCOMPARE(summary.count, int(values.size()));
+        QCOMPARE(summary.minAt, minAt);
+        QCOMPARE(summary.maxAt, maxAt);
+        QCOMPARE(summaryLine(summary), line);
+    }
 
     void histogram_bars_hang_to_bottom_and_rise_to_top()
     {

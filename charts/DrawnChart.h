@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ChartGeometry.h"
+#include "Charts.h"
+
+#include <QString>
+
+#include <span>
+#include <vector>
+
+// A chart as it stands on the surface once it is drawn: where each value went and what the values
+// are. The window keeps the one it shows, to read out the value under the pointer; a figure takes
+// its labels from it; a screen reader is told what it shows.
+struct DrawnChart
+{
+    enum class Kind { None, Histogram, Curve, Pie };
+
+    Kind kind = Kind::None;
+    QString file;              // the data file it was drawn from
+    std::vector<float> values; // as the file holds them, in order
+
+    ChartFrame frame; // histogram and curve
+    double step = 0;
+
+    PieLayout pie;             // pie
+    std::vector<float> angles; // of each slice; a copy, since Values changes with the next read
+    double total = 0;          // the sum of the values' sizes
+};
+
+DrawnChart drawnChart(const ScaledChart &chart, const QString &file);
+DrawnChart drawnChart(const PieChart &pie, const QString &file);
+
+// The chart's name as the student knows it: 直方图, 曲线图, 饼图; empty for none.
+QString chartKindName(DrawnChart::Kind kind);
+
+// Which value lies under a point in twips: 1 to n, or 0 when the point is on none.
+int valueAt(const DrawnChart &chart, double x, double y);
+// "第 i 个数据：v" for value i (1 to n), and a slice's share of the pie: "（占 33.3%）".
+QString readOutOf(const DrawnChart &chart, int i);
+
+// The data in a few numbers: how many, the smallest and the largest with the position of their
+// first occurrence (1 to n), and the mean.
+struct DataSummary
+{
+    int count = 0;
+    float min = 0;
+    int minAt = 0;
+    float max = 0;
+    int maxAt = 0;
+    double mean = 0;
+};
+// ASSUMPTION: values is not empty.
+DataSummary summarize(std::span<const float> values);
+// "50 个数据，最小 -1987，最大 1990，平均 12.3"
+QString summaryLine(const DataSummary &summary);
+// The mean as a student writes it: a decimal or so more than the data's whole numbers need, never
+// an exponent ("12.3", "-0.0417").
+QString meanText(double mean);
