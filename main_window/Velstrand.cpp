@@ -177,23 +177,29 @@ void Form1::Command2_Click()
     if (!fileIsNamed())
         return;
 
-    // Step 1: open the file, read the count, then the count's worth of values, and close it.
-    const DataFileContent file = readDataFile(m_state.fn);
-    if (file.count)
-        m_state.DataCount = *file.count;
-    std::copy(file.values.begin(), file.values.end(), m_state.Values.begin() + 1);
+    // Step 1: open the file, read every field of it, and close it. The count and the count's
+    // worth of values also go into DataCount and Values, as a chart reads them.
+    const DataFileText file = readDataFileText(m_state.fn);
+    if (file.content.count)
+        m_state.DataCount = *file.content.count;
+    std::copy(file.content.values.begin(), file.content.values.end(), m_state.Values.begin() + 1);
 
-    // Step 2: show them as one line: the count, then a comma and each value. A count above 800
-    // reads no values, and the box stays empty.
-    if (file.count && file.status != ReadStatus::TooMany)
-        Text2->showData(dataLineText(*file.count, file.values), true);
-    else
+    // Step 2: show the fields as the file spells them, one line joined by commas: the count,
+    // then each value. A broken file shows its bad fields too, so that writing back loses
+    // nothing; a file too long to show whole is shown only to be read. A count above 800, or a
+    // file that cannot be read, leaves the box empty.
+    const QString line = file.fields.join(u',');
+    if (file.fields.isEmpty())
         Text2->showData(QString(), false);
+    else if (file.whole)
+        Text2->showData(line, true);
+    else
+        Text2->showPart(line);
 
-    // Step 3: say what is wrong with the file, if anything. What was read stays in the box, so
-    // that the student can mend it and write it back.
-    if (file.status != ReadStatus::Ok)
-        print(Messages::forTextViewRead(file.status, m_state.fn));
+    // Step 3: say what is wrong with the file, if anything, and where.
+    const QString message = Messages::forTextViewRead(file, m_state.fn);
+    if (!message.isEmpty())
+        print(message);
 }
 
 // ============================================================================================
@@ -225,6 +231,10 @@ bool Form1::writeBack()
         return false;
     if (Text2->showsSource()) {
         print(Messages::sourceCannotBeWrittenBack());
+        return false;
+    }
+    if (Text2->showsPart()) {
+        print(Messages::notTheWholeFile());
         return false;
     }
     if (!Text2->isNew()) {
