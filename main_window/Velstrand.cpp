@@ -147,7 +147,7 @@ void Form1::Command1_Click()
         print(Messages::forWrite(written, m_state.fn));
 }
 
-// Asks until the answer is a count the program takes: a number, and at most MaxCount (800).
+// Asks until the answer is a count the program takes: a number from 0 to MaxCount (800).
 // Every answer clears the window; a refused one says why while the question is asked again.
 std::optional<double> Form1::askForCount()
 {
@@ -163,6 +163,8 @@ std::optional<double> Form1::askForCount()
             print(Messages::notANumber());
         else if (*count > MaxCount)
             print(Messages::tooMany());
+        else if (*count < 0)
+            print(Messages::negativeCount()); // the file would hold a count no reading takes
         else
             return count;
     }

@@ -126,7 +126,8 @@ private slots:
         QTest::newRow("the number at the start of the answer")
             << QStringList{u"  12.5xyz"_s} << u"12.5"_s << 12;
         QTest::newRow("0 writes the count alone") << QStringList{u"0"_s} << u"0"_s << 0;
-        QTest::newRow("a negative count alone") << QStringList{u"-3"_s} << u"-3"_s << 0;
+        QTest::newRow("a negative count is asked again") << QStringList{u"-3"_s, u"2"_s} << u"2"_s << 2;
+        QTest::newRow("-0 is 0") << QStringList{u"-0"_s} << u"0"_s << 0;
         QTest::newRow("below 1 keeps its 0") << QStringList{u".5"_s} << u"0.5"_s << 0;
     }
 
@@ -177,23 +178,30 @@ private slots:
         QTest::newRow("above 800") << u"801"_s << u"数据个数太多"_s;
         QTest::newRow("not a number") << u"fifty"_s << u"请输入一个数"_s;
         QTest::newRow("empty") << u""_s << u"请输入一个数"_s;
+        QTest::newRow("negative") << u"-5"_s << u"数据个数不能是负数"_s;
+        QTest::newRow("negative fraction") << u"-0.5"_s << u"数据个数不能是负数"_s;
     }
 
+    // The file of that name stays as it was, while the question is asked again and after.
     void a_refused_answer_shows_why_while_asking_again()
     {
         QFETCH(QString, answer);
         QFETCH(QString, message);
 
+        const QByteArray old = "3\r\n10\r\n20\r\n30\r\n";
+        writeFile(path(u"G.DAT"_s), old);
         DrivenWindow window(m_dir->path());
         window.name(u"G.DAT"_s);
         window.form.surface().line(0, 0, 9000, 3000, {0, 0, 255});
         QImage whileAskedAgain;
+        QByteArray fileWhileAskedAgain;
         double positionWhileAskedAgain = 0;
         DialogScript script([&](int index, const QInputDialog &) -> std::optional<QString> {
             if (index == 0)
                 return answer;
             whileAskedAgain = window.form.surface().image().copy();
             positionWhileAskedAgain = window.form.surface().currentY();
+            fileWhileAskedAgain = fileBytes(path(u"G.DAT"_s));
             return std::nullopt;
         });
         window.click("Command1");
@@ -203,7 +211,9 @@ private slots:
         // Printed at the top left of a cleared surface, and exactly this text.
         QCOMPARE(whileAskedAgain, window.printed({message}));
         QVERIFY(whileAskedAgain != window.printed({message + u"个"_s}));
-        QVERIFY(!QFileInfo::exists(path(u"G.DAT"_s)));
+        QCOMPARE(fileWhileAskedAgain, old);
+        QCOMPARE(fileBytes(path(u"G.DAT"_s)), old);
+        QCOMPARE(entriesOf(m_dir->path()), QStringList{u"G.DAT"_s});
     }
 
     void cancelling_leaves_the_old_file_alone()

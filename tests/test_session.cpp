@@ -38,11 +38,11 @@ struct Accepted
 
 // Answers the count dialog accepts, with the file each must give.
 const Accepted AcceptedAnswers[] = {
-    {"50", "50", 50},     {"800", "800", 800},   {"3", "3", 3},    {"0", "0", 0},       {"-2", "-2", 0},
+    {"50", "50", 50},     {"800", "800", 800},   {"3", "3", 3},    {"0", "0", 0},       {"-0", "0", 0},
     {"12.5", "12.5", 12}, {" 7 apples", "7", 7}, {".5", "0.5", 0}, {"1e2", "100", 100},
 };
 // Answers it refuses and asks again after.
-const char *const RefusedAnswers[] = {"801", "abc", "", "1e999", "  ", "-", "1e3"};
+const char *const RefusedAnswers[] = {"801", "abc", "", "1e999", "  ", "-", "1e3", "-2", "-0.5"};
 
 // Whether bytes are a whole file in the generator's shape with this count text and that many
 // whole numbers from -2000 to 1999.
