@@ -57,6 +57,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Construction (Form1_Window.cpp), and the chart's menu (Form1_ChartMenu.cpp).

@@ -24,7 +24,7 @@
 //   数据文件作曲线图         Command5_Click       load and scale, background, grid, curve, frame, zero line
 //   数据文件作饼图           Command6_Click       load, the slices' angles, background, circle and radii
 //   读源程序                Command7_Click       show this file (right-click the text box for the others)
-//   退出                   Command4_Click, Command9_Click
+//   退出                   Command4_Click, Command9_Click   (asks first about an edit not written back)
 //
 // 这些步骤用到的文件 (the steps call into these files; right-click the text box to read them):
 //
@@ -47,7 +47,10 @@
 #include "DataFile.h"
 #include "Messages.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -342,9 +345,33 @@ void Form1::Command9_Click()
     endProgram();
 }
 
-// At once: no question, nothing saved. Every file was closed when its action ended.
+// Nothing is saved on the way out; every file was closed when its action ended.
 void Form1::endProgram()
 {
-    close();
-    QCoreApplication::quit();
+    if (close()) // closeEvent may keep the window open
+        QCoreApplication::quit();
+}
+
+// The exit buttons and the window's own close button end here. An edit that was not written
+// back is not thrown away without a word: 写回 writes it back first, 不写回 leaves without it,
+// 取消 stays. A write that fails keeps the window open, with the edit and the message.
+void Form1::closeEvent(QCloseEvent *event)
+{
+    if (!Text2->isEdited()) {
+        event->accept();
+        return;
+    }
+    QMessageBox question(QMessageBox::Question, u"Quorvane"_s, Messages::editNotWrittenBack(),
+                         QMessageBox::NoButton, this);
+    QPushButton *writeAnswer = question.addButton(u"写回"_s, QMessageBox::AcceptRole);
+    QPushButton *leaveAnswer = question.addButton(u"不写回"_s, QMessageBox::DestructiveRole);
+    QPushButton *cancelAnswer = question.addButton(u"取消"_s, QMessageBox::RejectRole);
+    question.setDefaultButton(writeAnswer);
+    question.setEscapeButton(cancelAnswer);
+    question.exec();
+
+    if (question.clickedButton() == leaveAnswer || (question.clickedButton() == writeAnswer && writeBack()))
+        event->accept();
+    else
+        event->ignore();
 }

@@ -995,6 +995,123 @@ private slots:
         QCOMPARE(window.form.surface().image(),
                  window.printed({u"名为"_s + path(u"Velstrand.cpp"_s) + u"的文件没找到"_s}));
     }
+
+    // ---- quitting ----
+
+    // Leaving with an edit not written back asks first, by either exit button or the window's
+    // close: 写回 writes it and leaves, 不写回 leaves without it, 取消 stays with the edit.
+    void quitting_with_an_edit_asks_whether_to_write_it_back_data()
+    {
+        QTest::addColumn<QString>("way"); // Command4, Command9 or close
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<QByteArray>("file");
+
+        for (const QString &way : {u"Command4"_s, u"Command9"_s, u"close"_s}) {
+            QTest::addRow("%s, 写回", qPrintable(way))
+                << way << u"写回"_s << true << QByteArray("3,10,20,35\r\n");
+            QTest::addRow("%s, 不写回", qPrintable(way))
+                << way << u"不写回"_s << true << QByteArray("3\r\n10\r\n20\r\n30\r\n");
+            QTest::addRow("%s, 取消", qPrintable(way))
+                << way << u"取消"_s << false << QByteArray("3\r\n10\r\n20\r\n30\r\n");
+        }
+    }
+
+    void quitting_with_an_edit_asks_whether_to_write_it_back()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, answer);
+        QFETCH(bool, left);
+        QFETCH(QByteArray, file);
+
+        writeFile(path(u"G.DAT"_s), "3\r\n10\r\n20\r\n30\r\n");
+        DrivenWindow window(m_dir->path());
+        window.name(u"G.DAT"_s);
+        window.click("Command2");
+        QTest::keyClick(window.text2, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(window.text2, Qt::Key_Backspace);
+        QTest::keyClicks(window.text2, u"5"_s);
+
+        MessageBoxAnswerer answerer({answer});
+        way == u"close" ? void(window.form.close()) : window.click(way);
+        QCOMPARE(answerer.answered, 1);
+        QCOMPARE(answerer.texts, QStringList{u"显示的数据已改动，还没有写回文件。要写回吗？"_s});
+        QCOMPARE(answerer.titles, QStringList{u"Quorvane"_s});
+        QStringList buttons = answerer.buttons.value(0);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{u"不写回"_s, u"写回"_s, u"取消"_s}));
+        QCOMPARE(window.form.isVisible(), !left);
+        QCOMPARE(fileBytes(path(u"G.DAT"_s)), file);
+        if (!left)
+            QCOMPARE(window.shown(), u"3,10,20,35"_s);
+    }
+
+    // 写回 that fails keeps the window open with the edit and says why.
+    void quitting_stays_when_the_write_back_fails()
+    {
+        writeFile(path(u"blocker"_s), "a file, not a directory");
+        DrivenWindow window(m_dir->path());
+        window.name(u"blocker/G.DAT"_s);
+        QTest::keyClicks(window.text2, u"1,5"_s);
+
+        MessageBoxAnswerer answerer({u"写回"_s});
+        window.click("Command9");
+        QCOMPARE(answerer.answered, 1);
+        QVERIFY(window.form.isVisible());
+        QCOMPARE(window.shown(), u"1,5"_s);
+        QCOMPARE(window.form.surface().image(),
+                 window.printed({u"名为"_s + path(u"blocker/G.DAT"_s) + u"的文件无法写入"_s}));
+
+        // Asked again, the student may still leave without it.
+        answerer.queue(u"不写回"_s);
+        window.click("Command9");
+        QCOMPARE(answerer.answered, 2);
+        QVERIFY(!window.form.isVisible());
+    }
+
+    void quitting_asks_nothing_without_an_edit_data()
+    {
+        QTest::addColumn<QString>("before"); // what was done before quitting
+
+        QTest::newRow("a file just read") << u"read"_s;
+        QTest::newRow("an edit written back") << u"write back"_s;
+        QTest::newRow("an edit written back by Enter") << u"Enter"_s;
+        QTest::newRow("an edit undone") << u"undo"_s;
+        QTest::newRow("the source shown over an edit") << u"source"_s;
+        QTest::newRow("the view emptied by a double click") << u"double click"_s;
+    }
+
+    void quitting_asks_nothing_without_an_edit()
+    {
+        QFETCH(QString, before);
+
+        QVERIFY(QDir(m_dir->path()).mkdir(u"program"_s));
+        writeFile(path(u"program/Velstrand.cpp"_s), "// the lesson\n");
+        writeFile(path(u"G.DAT"_s), "3,10,20,30\r\n");
+        DrivenWindow window(m_dir->path());
+        window.form.setProgramDirectory(path(u"program"_s));
+        window.name(u"G.DAT"_s);
+        window.click("Command2");
+        if (before != u"read") {
+            QTest::keyClick(window.text2, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(window.text2, u"0"_s);
+        }
+        if (before == u"write back")
+            window.click("Command8");
+        else if (before == u"Enter")
+            window.enter();
+        else if (before == u"undo")
+            QTest::keyClick(window.text2, Qt::Key_Z, Qt::ControlModifier);
+        else if (before == u"source")
+            window.click("Command7");
+        else if (before == u"double click")
+            QTest::mouseDClick(window.text2->viewport(), Qt::LeftButton);
+
+        MessageBoxAnswerer answerer;
+        window.click("Command4");
+        QCOMPARE(answerer.unexpected, 0);
+        QVERIFY(!window.form.isVisible());
+    }
 };
 
 QTEST_MAIN(TestActions)
