@@ -93,6 +93,7 @@ private:
     void Combo1_Click();
     void File1_Click(const QString &name);
     void Text1_Change();
+    void Text1_LostFocus();
 
     // Steps the handlers share (Velstrand.cpp).
     bool fileIsNamed();

@@ -49,6 +49,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -78,6 +80,7 @@ void Form1::connectEvents()
     connect(Combo1, &QComboBox::activated, this, &Form1::Combo1_Click);
     connect(File1, &FileList::fileClicked, this, &Form1::File1_Click);
     connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
+    connect(Text1, &QLineEdit::editingFinished, this, &Form1::Text1_LostFocus); // Enter, too
 }
 
 // ============================================================================================
@@ -111,7 +114,23 @@ void Form1::File1_Click(const QString &name)
 
 void Form1::Text1_Change()
 {
+    // A full path typed here, "/home/student/POS.DAT", is fn as it stands.
     m_state.fn = composeDataPath(Dir1->path(), Text1->text());
+}
+
+// Enter in Text1, or leaving it: the chooser opens the folder of a full path typed there and
+// picks the file in it. Not at every key: while "/h", "/ho", ... are typed the lists stay put.
+// Text1 keeps what was typed, so fn stays the file named.
+void Form1::Text1_LostFocus()
+{
+    const QFileInfo typed(Text1->text());
+    if (!typed.isAbsolute() || !typed.dir().exists())
+        return;
+    Drive1->showDriveOf(typed.absolutePath());
+    Dir1->setPath(typed.absolutePath()); // Dir1_Change points File1 at it
+    const QList<QListWidgetItem *> shown = File1->findItems(typed.fileName(), Qt::MatchExactly);
+    if (!shown.isEmpty())
+        File1->setCurrentItem(shown.constFirst());
 }
 
 // With no file named, a data or chart button has nothing to work on, and says so.

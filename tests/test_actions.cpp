@@ -996,6 +996,70 @@ private slots:
                  window.printed({u"名为"_s + path(u"Velstrand.cpp"_s) + u"的文件没找到"_s}));
     }
 
+    // ---- naming a file by its full path ----
+
+    // A full path typed into the name box is the file, whatever folder the chooser shows. The
+    // chooser follows it when the typing is done (Enter, or leaving the box), not at every key.
+    void a_full_path_typed_names_that_file_and_the_chooser_follows_data()
+    {
+        QTest::addColumn<bool>("byEnter"); // or by leaving the box for a button
+        QTest::newRow("Enter") << true;
+        QTest::newRow("leaving the box") << false;
+    }
+
+    void a_full_path_typed_names_that_file_and_the_chooser_follows()
+    {
+        QFETCH(bool, byEnter);
+
+        QVERIFY(QDir(m_dir->path()).mkdir(u"data"_s));
+        QVERIFY(QDir(m_dir->path()).mkdir(u"elsewhere"_s));
+        writeFile(path(u"data/OTHER.DAT"_s), "1,9\r\n");
+        writeFile(path(u"data/POS.DAT"_s), "3,10,20,30\r\n");
+        DrivenWindow window(m_dir->path());
+        window.dir1->setPath(path(u"elsewhere"_s));
+        auto *file1 = window.form.findChild<FileList *>(u"File1"_s);
+
+        const QString full = path(u"data/POS.DAT"_s);
+        window.text1->clear();
+        window.text1->setFocus();
+        for (qsizetype typed = 1; typed <= full.size(); ++typed) {
+            QTest::keyClick(window.text1, full[typed - 1].toLatin1());
+            QCOMPARE(window.form.formState().fn, full.first(typed));
+            QCOMPARE(window.dir1->path(), path(u"elsewhere"_s)); // the chooser stays while typing
+        }
+        if (byEnter)
+            QTest::keyClick(window.text1, Qt::Key_Return);
+        window.click("Command2");
+
+        QCOMPARE(window.shown(), u"3,10,20,30"_s);
+        QCOMPARE(window.form.surface().image(), window.printed({}));
+        QCOMPARE(window.text1->text(), full);
+        QCOMPARE(window.form.formState().fn, full);
+        QCOMPARE(window.dir1->path(), path(u"data"_s));
+        QCOMPARE(file1->path(), path(u"data"_s));
+        QVERIFY(file1->currentItem());
+        QCOMPARE(file1->currentItem()->text(), u"POS.DAT"_s);
+
+        // Picking another file in the folder now shown names that one.
+        QTest::mouseClick(
+            file1->viewport(), Qt::LeftButton, {},
+            file1->visualItemRect(file1->findItems(u"OTHER.DAT"_s, Qt::MatchExactly).constFirst()).center());
+        QCOMPARE(window.form.formState().fn, path(u"data/OTHER.DAT"_s));
+    }
+
+    // A full path into a folder that is not there is still the name typed; the chooser stays.
+    void a_full_path_into_a_missing_folder_is_named_as_typed()
+    {
+        DrivenWindow window(m_dir->path());
+        const QString full = path(u"no such folder/NEW.DAT"_s);
+        window.name(full);
+        QTest::keyClick(window.text1, Qt::Key_Return);
+        QCOMPARE(window.form.formState().fn, full);
+        QCOMPARE(window.dir1->path(), m_dir->path());
+        window.click("Command2");
+        QCOMPARE(window.form.surface().image(), window.printed({u"名为"_s + full + u"的文件没找到"_s}));
+    }
+
     // ---- quitting ----
 
     // Leaving with an edit not written back asks first, by either exit button or the window's
