@@ -330,18 +330,6 @@ QString valueText(float value)
     return shortestPlainText(value);
 }
 
-QString dataLineText(double count, std::span<const float> values)
-{
-    QByteArray line;
-    line.reserve(24 + qsizetype(values.size()) * 7); // "-1234," is the usual value
-    appendPlainText(line, count);
-    for (const float value : values) {
-        line.append(',');
-        appendPlainText(line, value);
-    }
-    return QString::fromLatin1(line);
-}
-
 OpenedFile openRegularFile(const QString &path)
 {
     OpenedFile opened;
@@ -422,40 +410,64 @@ DataFileContent readDataFile(const QString &path)
 
 namespace {
 
-struct ShownField
+// The fields the view shows, trimmed, joined by commas as they are read.
+struct ShownFields
 {
-    QByteArray bytes; // trimmed
-    QString text;     // the same, decoded
-    bool blankLine = false;
+    QByteArray line;
+    std::vector<qsizetype> starts; // where each field starts in `line`
+    std::vector<bool> blankLines;  // whether each field is a line of blanks, or of nothing
+
+    qsizetype size() const { return qsizetype(starts.size()); }
+    QByteArrayView at(qsizetype i) const
+    {
+        const qsizetype end = i + 1 < size() ? starts[size_t(i + 1)] - 1 : line.size();
+        return QByteArrayView(line).sliced(starts[size_t(i)], end - starts[size_t(i)]);
+    }
+    void append(QByteArrayView field, bool blankLine)
+    {
+        if (!starts.empty())
+            line += ',';
+        starts.push_back(line.size());
+        line += field;
+        blankLines.push_back(blankLine);
+    }
+    void removeLast()
+    {
+        line.truncate(std::max<qsizetype>(0, starts.back() - 1));
+        starts.pop_back();
+        blankLines.pop_back();
+    }
 };
 
-// A field's bytes as text. A byte order mark stays (QString::fromUtf8 would drop one at the
-// start); bytes that are no UTF-8 become U+FFFD, which the caller notices.
-QString fieldText(QByteArrayView bytes)
+// Text of the file as the view shows it. A byte order mark stays (QString::fromUtf8 would drop
+// one at the start); bytes that are no UTF-8 become U+FFFD.
+QString asText(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     return decoder(bytes);
 }
 
 // What is wrong with a field that did not read as a number.
-DataFileFault notANumber(int index, const ShownField &field)
+DataFileFault notANumber(qsizetype index, QByteArrayView field)
 {
     DataFileFault fault;
-    fault.field = index + 1;
-    fault.text = field.text;
-    if (field.text.contains(u'\uFF0C'))
+    fault.field = int(index) + 1;
+    fault.text = asText(field);
+    if (fault.text.contains(u'\uFF0C'))
         fault.kind = DataFileFault::FullWidthComma;
-    else if (!field.bytes.isEmpty() && numberPrefixLength(field.bytes) == field.bytes.size())
+    else if (!field.isEmpty() && numberPrefixLength(field) == field.size())
         fault.kind = DataFileFault::OutOfRange;
     else
         fault.kind = DataFileFault::NotANumber;
     return fault;
 }
 
-// The first fault of the fields shown, in the order they are read. `cutAt` is the index of the
-// first field not shown when the view could not take the whole file, and `cutByLongField`
-// whether a field too long for a number was what stopped it.
-DataFileFault firstFault(const std::vector<ShownField> &shown, std::optional<int> cutAt, bool cutByLongField)
+// The first fault of the fields shown, in the order they are read, given what the reading of
+// the count and values found. `cutAt` is the index of the first field not shown when the view
+// could not take the whole file, and `cutByLongField` whether a field too long for a number was
+// what stopped it.
+DataFileFault firstFault(const ShownFields &shown, const DataFileContent &content, std::optional<int> cutAt,
+                         bool cutByLongField)
 {
     DataFileFault fault;
     const auto cut = [&] {
@@ -463,32 +475,31 @@ DataFileFault firstFault(const std::vector<ShownField> &shown, std::optional<int
         fault.field = *cutAt + 1;
         return fault;
     };
-    if (shown.empty()) {
+    if (shown.size() == 0) {
         if (cutAt)
             return cut();
         fault.kind = DataFileFault::Empty;
         return fault;
     }
-    const ShownField &countField = shown.front();
-    if (countField.bytes.isEmpty()) {
-        fault.kind = countField.blankLine ? DataFileFault::BlankFirstLine : DataFileFault::EmptyCount;
+    if (shown.at(0).isEmpty()) {
+        fault.kind = shown.blankLines.front() ? DataFileFault::BlankFirstLine : DataFileFault::EmptyCount;
         fault.field = 1;
         return fault;
     }
-    const std::optional<double> count = parseNumber(countField.bytes);
-    if (!count)
-        return notANumber(0, countField);
-    const int wanted = valueCountFor(*count);
-    const int values = int(shown.size()) - 1;
-    for (int i = 1; i <= std::min(wanted, values); ++i) {
-        if (!parseValue(shown[size_t(i)].bytes))
-            return notANumber(i, shown[size_t(i)]);
-    }
+    if (!content.count)
+        return notANumber(0, shown.at(0));
+    // The reading of the values stops at the first one that is no number, or where the file
+    // ends; when it stopped at a field the view shows, that field is the fault.
+    const qsizetype stoppedAt = qsizetype(content.values.size()) + 1;
+    if (content.status == ReadStatus::Malformed && stoppedAt < shown.size())
+        return notANumber(stoppedAt, shown.at(stoppedAt));
     if (cutAt)
         return cut();
+    const int values = int(shown.size()) - 1;
+    const int wanted = valueCountFor(*content.count);
     if (values != wanted) {
         fault.kind = values < wanted ? DataFileFault::FewerValues : DataFileFault::MoreValues;
-        fault.text = countField.text;
+        fault.text = asText(shown.at(0));
         fault.values = values;
     }
     return fault;
@@ -509,7 +520,7 @@ DataFileText readDataFileText(const QString &path)
     // field for the view, each as far as it goes.
     FieldReader fields(*opened.file);
     ContentReading reading;
-    std::vector<ShownField> shown;
+    ShownFields shown;
     qsizetype shownBytes = 0;
     std::optional<int> cutAt; // the first field not shown
     bool cutByLongField = false;
@@ -532,37 +543,29 @@ DataFileText readDataFileText(const QString &path)
         }
         if (cutAt)
             continue;
-        const QByteArray trimmedText = trimmed(field->text).toByteArray();
-        shownBytes += trimmedText.size();
+        const QByteArrayView text = trimmed(field->text);
+        shownBytes += text.size();
         if (index == MaxShownFields || shownBytes > MaxShownBytes) {
             cutAt = index;
             continue;
         }
-        ShownField shownField;
-        shownField.text = fieldText(trimmedText);
-        // Bytes that are no UTF-8 text would come back from the view altered; so would a byte
-        // order mark at the start, which the next read skips.
-        if (shownField.text.toUtf8() != trimmedText || (index == 0 && trimmedText.startsWith(ByteOrderMark)))
-            file.whole = false;
-        shownField.blankLine = trimmedText.isEmpty() && !previousEndedByComma && !field->endedByComma;
-        shownField.bytes = trimmedText;
+        shown.append(text, text.isEmpty() && !previousEndedByComma && !field->endedByComma);
         previousEndedByComma = field->endedByComma;
-        shown.push_back(std::move(shownField));
     }
     file.content = reading.content();
-    if (cutAt)
-        file.whole = false;
 
     // Blank lines at the end, beyond the count's values, are the file's line ends, not data that
     // anything reads; the values of a count that reaches them are kept, empty.
-    const std::optional<double> count = shown.empty() ? std::nullopt : parseNumber(shown.front().bytes);
-    const size_t kept = 1 + size_t(count ? valueCountFor(*count) : 0);
-    while (!cutAt && shown.size() > kept && shown.back().blankLine)
-        shown.pop_back();
+    const qsizetype kept = 1 + (file.content.count ? valueCountFor(*file.content.count) : 0);
+    while (!cutAt && shown.size() > kept && shown.blankLines.back())
+        shown.removeLast();
 
-    file.fault = firstFault(shown, cutAt, cutByLongField);
-    for (ShownField &shownField : shown)
-        file.fields.append(std::move(shownField.text));
+    file.fault = firstFault(shown, file.content, cutAt, cutByLongField);
+    file.line = asText(shown.line);
+    file.fieldCount = shown.size();
+    // Bytes that are no UTF-8 text would come back from the view altered; so would a byte order
+    // mark at the start, which the next read skips.
+    file.whole = !cutAt && QByteArrayView(shown.line).isValidUtf8() && !shown.line.startsWith(ByteOrderMark);
     return file;
 }
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <span>
 #include <vector>
 
 class QFile;
@@ -39,8 +38,6 @@ std::optional<double> leadingNumber(const QString &text);
 // Shortest plain-decimal text that reads back to the same number: 50, -1234, 12.5, 0.5.
 QString countText(double count);
 QString valueText(float value);
-// The data as one line, as the text view shows it: the count, then a comma and each value.
-QString dataLineText(double count, std::span<const float> values);
 
 // The longest field the reader takes, blanks included. The longest number the program writes is
 // a count of some 330 digits (a double in plain decimals); nobody types one three times that
@@ -116,14 +113,18 @@ inline constexpr qsizetype MaxShownBytes = 64 * 1024;
 struct DataFileText
 {
     DataFileContent content; // the count and the values, read exactly as a chart reads them
-    // Every field, trimmed of the blanks around it, the count's first. Blank lines at the end of
-    // the file, beyond the count's values, are line ends and no fields. Empty when the file is
-    // missing, cannot be opened, or its count is above MaxCount.
-    QStringList fields;
-    // Whether `fields`, joined by commas and written back, give the file's fields exactly: false
-    // when the file goes on beyond what is shown, or holds bytes that are no UTF-8 text.
+    // Every field, trimmed of the blanks around it, joined by commas, the count's first: the
+    // line the view shows. Blank lines at the end of the file, beyond the count's values, are
+    // line ends and no fields. No field at all when the file is missing, cannot be opened, is
+    // empty, or its count is above MaxCount.
+    QString line;
+    qsizetype fieldCount = 0;
+    // Whether `line`, written back, gives the file's fields exactly: false when the file goes
+    // on beyond what is shown, or holds bytes that are no UTF-8 text.
     bool whole = true;
     DataFileFault fault;
+
+    QStringList fields() const { return fieldCount == 0 ? QStringList() : line.split(u','); }
 };
 
 DataFileText readDataFileText(const QString &path);

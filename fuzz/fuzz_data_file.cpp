@@ -220,18 +220,19 @@ void checkTextViewReading(const std::string &bytes, const DataFileContent &chart
     const DataFileText text = readDataFileText(QString::fromStdString(scratchPath()));
     compareContent(text.content, chartContent, "the text view reads other numbers than a chart");
     if (text.content.status == ReadStatus::TooMany) {
-        if (!text.fields.isEmpty())
+        if (text.fieldCount != 0)
             fail("fields shown for a count above MaxCount");
         return;
     }
     const ExpectedText expected = expectedText(bytes);
-    if (size_t(text.fields.size()) != expected.fields.size())
+    const QStringList fields = text.fields();
+    if (size_t(text.fieldCount) != expected.fields.size() || size_t(fields.size()) != expected.fields.size())
         fail("the text view shows another number of fields");
     if (text.whole != expected.whole)
         fail("the text view's whole differs");
     for (size_t i = 0; i < expected.fields.size(); ++i) {
         const QByteArray wanted = QByteArray::fromStdString(expected.fields[i]);
-        if (wanted.isValidUtf8() && text.fields[qsizetype(i)].toUtf8() != wanted)
+        if (wanted.isValidUtf8() && fields[qsizetype(i)].toUtf8() != wanted)
             fail("a field is shown otherwise than the file spells it");
     }
     const bool valid = text.content.status == ReadStatus::Ok;
@@ -239,15 +240,15 @@ void checkTextViewReading(const std::string &bytes, const DataFileContent &chart
         fail("a malformed file without a fault");
     if (text.fault.kind == DataFileFault::None && !valid)
         fail("no fault in a file that is no valid data file");
-    if (text.fault.field < 0 || text.fault.field > text.fields.size() + 1)
+    if (text.fault.field < 0 || text.fault.field > text.fieldCount + 1)
         fail("a fault outside the fields");
 
     // Written back as the view writes it, the file reads again the same.
-    if (!text.whole || text.fields.isEmpty())
+    if (!text.whole || text.fieldCount == 0)
         return;
-    writeScratch(text.fields.join(u',').toStdString() + "\r\n");
+    writeScratch(text.line.toStdString() + "\r\n");
     const DataFileText again = readDataFileText(QString::fromStdString(scratchPath()));
-    if (again.fields != text.fields || !again.whole)
+    if (again.line != text.line || again.fieldCount != text.fieldCount || !again.whole)
         fail("a field changed in a read and a write-back");
     compareContent(again.content, text.content, "the numbers changed in a read and a write-back");
 }

@@ -212,13 +212,12 @@ void Form1::Command2_Click()
     // then each value. A broken file shows its bad fields too, so that writing back loses
     // nothing; a file too long to show whole is shown only to be read. A count above 800, or a
     // file that cannot be read, leaves the box empty.
-    const QString line = file.fields.join(u',');
-    if (file.fields.isEmpty())
+    if (file.fieldCount == 0)
         Text2->showData(QString(), false);
     else if (file.whole)
-        Text2->showData(line, true);
+        Text2->showData(file.line, true);
     else
-        Text2->showPart(line);
+        Text2->showPart(file.line);
 
     // Step 3: say what is wrong with the file, if anything, and where.
     const QString message = Messages::forTextViewRead(file, m_state.fn);

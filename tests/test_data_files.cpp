@@ -395,7 +395,7 @@ private slots:
 
         const QString path = writeFixture(bytes);
         const DataFileText file = readDataFileText(path);
-        QCOMPARE(file.fields, fields);
+        QCOMPARE(file.fields(), fields);
         QCOMPARE(file.whole, whole);
         QCOMPARE(file.fault.kind, fault);
         if (fault != DataFileFault::None && fault != DataFileFault::Empty) {
