@@ -18,11 +18,11 @@
 //
 //   按钮 button            处理函数 handler      它做什么 what it does
 //   生成数据文件            Command1_Click       ask for a count, draw random numbers, write the file
-//   读取数据文件            Command2_Click       open the file, read the count and the values, show them
-//   修改所显示的文本再写回   Command8_Click       write the text box back to the file (Enter does it too)
-//   数据文件作直方图         Command3_Click       load and scale, background, grid, bars, frame, zero line
-//   数据文件作曲线图         Command5_Click       load and scale, background, grid, curve, frame, zero line
-//   数据文件作饼图           Command6_Click       load, the slices' angles, background, circle and radii
+//   读取数据文件            Command2_Click       open the file, read every field, show each as the file
+//   spells it 修改所显示的文本再写回   Command8_Click       write the text box back to the file (Enter does
+//   it too) 数据文件作直方图         Command3_Click       load and scale, background, grid, bars, frame, zero
+//   line 数据文件作曲线图         Command5_Click       load and scale, background, grid, curve, frame, zero
+//   line 数据文件作饼图           Command6_Click       load, the slices' angles, background, circle and radii
 //   读源程序                Command7_Click       show this file (right-click the text box for the others)
 //   退出                   Command4_Click, Command9_Click   (asks first about an edit not written back)
 //
@@ -49,7 +49,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -119,15 +118,16 @@ void Form1::Text1_Change()
 }
 
 // Enter in Text1, or leaving it: the chooser opens the folder of a full path typed there and
-// picks the file in it. Not at every key: while "/h", "/ho", ... are typed the lists stay put.
-// Text1 keeps what was typed, so fn stays the file named.
+// picks the file in it (a folder typed is opened itself). Not at every key: while "/h", "/ho",
+// ... are typed the lists stay put. Text1 keeps what was typed, so fn stays the file named.
 void Form1::Text1_LostFocus()
 {
     const QFileInfo typed(Text1->text());
-    if (!typed.isAbsolute() || !typed.dir().exists())
+    const QString folder = typed.isDir() ? typed.absoluteFilePath() : typed.absolutePath();
+    if (!typed.isAbsolute() || !QFileInfo(folder).isDir())
         return;
-    Drive1->showDriveOf(typed.absolutePath());
-    Dir1->setPath(typed.absolutePath()); // Dir1_Change points File1 at it
+    Drive1->showDriveOf(folder);
+    Dir1->setPath(folder); // Dir1_Change points File1 at it
     const QList<QListWidgetItem *> shown = File1->findItems(typed.fileName(), Qt::MatchExactly);
     if (!shown.isEmpty())
         File1->setCurrentItem(shown.constFirst());

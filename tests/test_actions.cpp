@@ -1047,17 +1047,34 @@ private slots:
         QCOMPARE(window.form.formState().fn, path(u"data/OTHER.DAT"_s));
     }
 
-    // A full path into a folder that is not there is still the name typed; the chooser stays.
-    void a_full_path_into_a_missing_folder_is_named_as_typed()
+    // A full path into a folder that is not there is still the name typed, and the chooser
+    // stays; a folder typed is opened in the chooser and names no data file.
+    void a_full_path_that_is_no_file_is_named_as_typed_data()
     {
+        QTest::addColumn<QString>("typed"); // in the test's folder
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("message"); // %1 is the path typed
+
+        QTest::newRow("into a missing folder")
+            << u"no such folder/NEW.DAT"_s << QString() << u"名为%1的文件没找到"_s;
+        QTest::newRow("a folder") << u"sub"_s << u"sub"_s << u"名为%1的文件无法打开"_s;
+    }
+
+    void a_full_path_that_is_no_file_is_named_as_typed()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, opened);
+        QFETCH(QString, message);
+
+        QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_s));
         DrivenWindow window(m_dir->path());
-        const QString full = path(u"no such folder/NEW.DAT"_s);
+        const QString full = path(typed);
         window.name(full);
         QTest::keyClick(window.text1, Qt::Key_Return);
         QCOMPARE(window.form.formState().fn, full);
-        QCOMPARE(window.dir1->path(), m_dir->path());
+        QCOMPARE(window.dir1->path(), opened.isEmpty() ? m_dir->path() : path(opened));
         window.click("Command2");
-        QCOMPARE(window.form.surface().image(), window.printed({u"名为"_s + full + u"的文件没找到"_s}));
+        QCOMPARE(window.form.surface().image(), window.printed({message.arg(full)}));
     }
 
     // ---- quitting ----
