@@ -18,11 +18,11 @@
 //
 //   按钮 button            处理函数 handler      它做什么 what it does
 //   生成数据文件            Command1_Click       ask for a count, draw random numbers, write the file
-//   读取数据文件            Command2_Click       open the file, read every field, show each as the file
-//   spells it 修改所显示的文本再写回   Command8_Click       write the text box back to the file (Enter does
-//   it too) 数据文件作直方图         Command3_Click       load and scale, background, grid, bars, frame, zero
-//   line 数据文件作曲线图         Command5_Click       load and scale, background, grid, curve, frame, zero
-//   line 数据文件作饼图           Command6_Click       load, the slices' angles, background, circle and radii
+//   读取数据文件            Command2_Click       open the file, show every field as the file spells it
+//   修改所显示的文本再写回   Command8_Click       write the text box back to the file (Enter does it too)
+//   数据文件作直方图         Command3_Click       load and scale, background, grid, bars, frame, zero line
+//   数据文件作曲线图         Command5_Click       load and scale, background, grid, curve, frame, zero line
+//   数据文件作饼图           Command6_Click       load, the slices' angles, background, circle and radii
 //   读源程序                Command7_Click       show this file (right-click the text box for the others)
 //   退出                   Command4_Click, Command9_Click   (asks first about an edit not written back)
 //
