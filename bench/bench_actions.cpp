@@ -47,11 +47,10 @@ WriteStatus generate(const QString &path, int count, std::mt19937 &random)
     return writeFileAtomically(path, generatorFileBytes(count, values));
 }
 
-// What the read button puts into the text view.
+// What the read button puts into the text view: every field as the file spells it.
 QString readForTextView(const QString &path)
 {
-    const DataFileContent file = readDataFile(path);
-    return file.count ? dataLineText(*file.count, file.values) : QString();
+    return readDataFileText(path).line;
 }
 
 std::unique_ptr<RecordedImageSurface> windowSizedSurface()

@@ -17,17 +17,17 @@
 #include <benchmark/benchmark.h>
 
 #include <limits>
-#include <vector>
 
 namespace {
 
 QString longestDataLine()
 {
-    std::vector<float> values;
+    QString line = countText(MaxCount);
     for (int i = 0; i < MaxCount; ++i)
-        values.push_back(i % 2 ? -std::numeric_limits<float>::max()
-                               : std::numeric_limits<float>::denorm_min());
-    return dataLineText(MaxCount, values);
+        line += u','
+            + valueText(i % 2 ? -std::numeric_limits<float>::max()
+                              : std::numeric_limits<float>::denorm_min());
+    return line;
 }
 
 void typeAtTheEnd(benchmark::State &state, QPlainTextEdit &view)

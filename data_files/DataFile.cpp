@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <charconv>
@@ -38,6 +39,8 @@ bool isFieldEnd(char c)
 {
     return c == ',' || c == '\n' || c == '\r';
 }
+
+constexpr QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
 
 // Length of the longest prefix of `text` that is number text: optional sign, digits with an
 // optional decimal point (".5" and "5." both count), optional exponent. 0 when there is none.
@@ -137,6 +140,13 @@ template <typename Number> QString shortestPlainText(Number number)
     return QString::fromLatin1(text);
 }
 
+// One field of a data file as it stands in the file, blanks included, and what ended it.
+struct Field
+{
+    QByteArray text;
+    bool endedByComma = false; // otherwise by a line end or the end of the file
+};
+
 // Cuts a data file into fields, reading it in chunks, so that only as much of the file is
 // read as the count asks for and whatever follows never is.
 class FieldReader
@@ -144,14 +154,16 @@ class FieldReader
 public:
     explicit FieldReader(QFile &file) : m_file(file) {}
 
-    // The next field's text, or empty at the end of the file. The end of the file right after
-    // a line end (or in an empty file) is no field; right after a comma it is an empty one.
-    std::optional<QByteArray> next()
+    // The next field, or empty at the end of the file. The end of the file right after a line
+    // end (or in an empty file) is no field; right after a comma it is an empty one. A field
+    // longer than MaxFieldBytes ends the reading as if the file ended there, and says so in
+    // stoppedAtLongField().
+    std::optional<Field> next()
     {
-        QByteArray field;
+        Field field;
         for (;;) {
             if (m_pos == m_buffer.size() && !fill()) {
-                if (field.isEmpty() && !m_afterComma)
+                if (field.text.isEmpty() && !m_afterComma)
                     return std::nullopt;
                 m_afterComma = false;
                 return field;
@@ -167,18 +179,23 @@ public:
             qsizetype end = m_pos;
             while (end < m_buffer.size() && !isFieldEnd(m_buffer[end]))
                 ++end;
-            field.append(QByteArrayView(m_buffer).sliced(m_pos, end - m_pos));
-            if (field.size() > MaxFieldBytes)
-                return std::nullopt; // no number is this long: read as if the file ended here
+            field.text.append(QByteArrayView(m_buffer).sliced(m_pos, end - m_pos));
+            if (field.text.size() > MaxFieldBytes) {
+                m_stoppedAtLongField = true; // no number is this long
+                return std::nullopt;
+            }
             m_pos = end;
             if (end < m_buffer.size()) {
                 const char c = m_buffer[m_pos++];
                 m_afterComma = c == ',';
                 m_skipLineFeed = c == '\r';
+                field.endedByComma = m_afterComma;
                 return field;
             }
         }
     }
+
+    bool stoppedAtLongField() const { return m_stoppedAtLongField; }
 
 private:
     static constexpr qsizetype ChunkBytes = 64 * 1024;
@@ -189,7 +206,7 @@ private:
         m_pos = 0;
         if (m_first) {
             m_first = false;
-            if (m_buffer.startsWith("\xEF\xBB\xBF"))
+            if (m_buffer.startsWith(ByteOrderMark))
                 m_pos = 3; // a UTF-8 byte order mark is no part of the count
         }
         return m_pos < m_buffer.size();
@@ -201,6 +218,59 @@ private:
     bool m_first = true;
     bool m_afterComma = false;
     bool m_skipLineFeed = false;
+    bool m_stoppedAtLongField = false;
+};
+
+// The count and the values taken from a data file's fields one after another, by the rules
+// every reading action follows: the count, the MaxCount check, then the count's worth of values.
+class ContentReading
+{
+public:
+    bool wantsMore() const { return m_wantsMore; }
+
+    void take(QByteArrayView field)
+    {
+        if (!m_content.count) {
+            m_content.count = parseNumber(field);
+            if (!m_content.count) {
+                stop(ReadStatus::Malformed);
+            } else if (*m_content.count > MaxCount) {
+                stop(ReadStatus::TooMany);
+            } else {
+                m_wanted = valueCountFor(*m_content.count);
+                m_content.values.reserve(size_t(m_wanted));
+                m_wantsMore = m_wanted > 0;
+            }
+            return;
+        }
+        const std::optional<float> value = parseValue(field);
+        if (!value) {
+            stop(ReadStatus::Malformed);
+            return;
+        }
+        m_content.values.push_back(*value);
+        m_wantsMore = int(m_content.values.size()) < m_wanted;
+    }
+
+    // The file ended (or a field too long for a number ended the reading) while more was wanted.
+    void fileEnded()
+    {
+        if (m_wantsMore)
+            stop(ReadStatus::Malformed);
+    }
+
+    const DataFileContent &content() const { return m_content; }
+
+private:
+    void stop(ReadStatus status)
+    {
+        m_content.status = status;
+        m_wantsMore = false;
+    }
+
+    DataFileContent m_content;
+    int m_wanted = 0;
+    bool m_wantsMore = true;
 };
 
 } // namespace
@@ -258,18 +328,6 @@ QString countText(double count)
 QString valueText(float value)
 {
     return shortestPlainText(value);
-}
-
-QString dataLineText(double count, std::span<const float> values)
-{
-    QByteArray line;
-    line.reserve(24 + qsizetype(values.size()) * 7); // "-1234," is the usual value
-    appendPlainText(line, count);
-    for (const float value : values) {
-        line.append(',');
-        appendPlainText(line, value);
-    }
-    return QString::fromLatin1(line);
 }
 
 OpenedFile openRegularFile(const QString &path)
@@ -331,39 +389,184 @@ OpenedFile openRegularFile(const QString &path)
 
 DataFileContent readDataFile(const QString &path)
 {
-    DataFileContent content;
     const OpenedFile opened = openRegularFile(path);
     if (opened.status != ReadStatus::Ok) {
+        DataFileContent content;
         content.status = opened.status;
         return content;
     }
-    QFile &file = *opened.file;
-
-    FieldReader fields(file);
-    const std::optional<QByteArray> countField = fields.next();
-    const std::optional<double> count = countField ? parseNumber(*countField) : std::nullopt;
-    if (!count) {
-        content.status = ReadStatus::Malformed;
-        return content;
-    }
-    content.count = count;
-    if (*count > MaxCount) {
-        content.status = ReadStatus::TooMany;
-        return content;
-    }
-
-    const int wanted = valueCountFor(*count);
-    content.values.reserve(size_t(wanted));
-    for (int i = 0; i < wanted; ++i) {
-        const std::optional<QByteArray> field = fields.next();
-        const std::optional<float> value = field ? parseValue(*field) : std::nullopt;
-        if (!value) {
-            content.status = ReadStatus::Malformed;
-            return content;
+    FieldReader fields(*opened.file);
+    ContentReading reading;
+    while (reading.wantsMore()) {
+        const std::optional<Field> field = fields.next();
+        if (!field) {
+            reading.fileEnded();
+            break;
         }
-        content.values.push_back(*value);
+        reading.take(field->text);
     }
-    return content;
+    return reading.content();
+}
+
+namespace {
+
+// The fields the view shows, trimmed, joined by commas as they are read.
+struct ShownFields
+{
+    QByteArray line;
+    std::vector<qsizetype> starts; // where each field starts in `line`
+    std::vector<bool> blankLines;  // whether each field is a line of blanks, or of nothing
+
+    qsizetype size() const { return qsizetype(starts.size()); }
+    QByteArrayView at(qsizetype i) const
+    {
+        const qsizetype end = i + 1 < size() ? starts[size_t(i + 1)] - 1 : line.size();
+        return QByteArrayView(line).sliced(starts[size_t(i)], end - starts[size_t(i)]);
+    }
+    void append(QByteArrayView field, bool blankLine)
+    {
+        if (!starts.empty())
+            line += ',';
+        starts.push_back(line.size());
+        line += field;
+        blankLines.push_back(blankLine);
+    }
+    void removeLast()
+    {
+        line.truncate(std::max<qsizetype>(0, starts.back() - 1));
+        starts.pop_back();
+        blankLines.pop_back();
+    }
+};
+
+// Text of the file as the view shows it. A byte order mark stays (QString::fromUtf8 would drop
+// one at the start); bytes that are no UTF-8 become U+FFFD.
+QString asText(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
+// What is wrong with a field that did not read as a number.
+DataFileFault notANumber(qsizetype index, QByteArrayView field)
+{
+    DataFileFault fault;
+    fault.field = int(index) + 1;
+    fault.text = asText(field);
+    if (fault.text.contains(u'\uFF0C'))
+        fault.kind = DataFileFault::FullWidthComma;
+    else if (!field.isEmpty() && numberPrefixLength(field) == field.size())
+        fault.kind = DataFileFault::OutOfRange;
+    else
+        fault.kind = DataFileFault::NotANumber;
+    return fault;
+}
+
+// The first fault of the fields shown, in the order they are read, given what the reading of
+// the count and values found. `cutAt` is the index of the first field not shown when the view
+// could not take the whole file, and `cutByLongField` whether a field too long for a number was
+// what stopped it.
+DataFileFault firstFault(const ShownFields &shown, const DataFileContent &content, std::optional<int> cutAt,
+                         bool cutByLongField)
+{
+    DataFileFault fault;
+    const auto cut = [&] {
+        fault.kind = cutByLongField ? DataFileFault::TooLong : DataFileFault::TooManyFields;
+        fault.field = *cutAt + 1;
+        return fault;
+    };
+    if (shown.size() == 0) {
+        if (cutAt)
+            return cut();
+        fault.kind = DataFileFault::Empty;
+        return fault;
+    }
+    if (shown.at(0).isEmpty()) {
+        fault.kind = shown.blankLines.front() ? DataFileFault::BlankFirstLine : DataFileFault::EmptyCount;
+        fault.field = 1;
+        return fault;
+    }
+    if (!content.count)
+        return notANumber(0, shown.at(0));
+    // The reading of the values stops at the first one that is no number, or where the file
+    // ends; when it stopped at a field the view shows, that field is the fault.
+    const qsizetype stoppedAt = qsizetype(content.values.size()) + 1;
+    if (content.status == ReadStatus::Malformed && stoppedAt < shown.size())
+        return notANumber(stoppedAt, shown.at(stoppedAt));
+    if (cutAt)
+        return cut();
+    const int values = int(shown.size()) - 1;
+    const int wanted = valueCountFor(*content.count);
+    if (values != wanted) {
+        fault.kind = values < wanted ? DataFileFault::FewerValues : DataFileFault::MoreValues;
+        fault.text = asText(shown.at(0));
+        fault.values = values;
+    }
+    return fault;
+}
+
+} // namespace
+
+DataFileText readDataFileText(const QString &path)
+{
+    DataFileText file;
+    const OpenedFile opened = openRegularFile(path);
+    if (opened.status != ReadStatus::Ok) {
+        file.content.status = opened.status;
+        return file;
+    }
+
+    // One pass over the file serves both: the count's worth of values for Values, and every
+    // field for the view, each as far as it goes.
+    FieldReader fields(*opened.file);
+    ContentReading reading;
+    ShownFields shown;
+    qsizetype shownBytes = 0;
+    std::optional<int> cutAt; // the first field not shown
+    bool cutByLongField = false;
+    bool previousEndedByComma = false;
+    for (int index = 0; !cutAt || reading.wantsMore(); ++index) {
+        const std::optional<Field> field = fields.next();
+        if (!field) {
+            reading.fileEnded();
+            if (fields.stoppedAtLongField() && !cutAt) {
+                cutAt = index;
+                cutByLongField = true;
+            }
+            break;
+        }
+        if (reading.wantsMore())
+            reading.take(field->text);
+        if (reading.content().status == ReadStatus::TooMany) {
+            file.content = reading.content();
+            return file; // the view stays empty, as for a file of more than it may hold
+        }
+        if (cutAt)
+            continue;
+        const QByteArrayView text = trimmed(field->text);
+        shownBytes += text.size();
+        if (index == MaxShownFields || shownBytes > MaxShownBytes) {
+            cutAt = index;
+            continue;
+        }
+        shown.append(text, text.isEmpty() && !previousEndedByComma && !field->endedByComma);
+        previousEndedByComma = field->endedByComma;
+    }
+    file.content = reading.content();
+
+    // Blank lines at the end, beyond the count's values, are the file's line ends, not data that
+    // anything reads; the values of a count that reaches them are kept, empty.
+    const qsizetype kept = 1 + (file.content.count ? valueCountFor(*file.content.count) : 0);
+    while (!cutAt && shown.size() > kept && shown.blankLines.back())
+        shown.removeLast();
+
+    file.fault = firstFault(shown, file.content, cutAt, cutByLongField);
+    file.line = asText(shown.line);
+    file.fieldCount = shown.size();
+    // Bytes that are no UTF-8 text would come back from the view altered; so would a byte order
+    // mark at the start, which the next read skips.
+    file.whole = !cutAt && QByteArrayView(shown.line).isValidUtf8() && !shown.line.startsWith(ByteOrderMark);
+    return file;
 }
 
 namespace {
@@ -497,6 +700,8 @@ QByteArray generatorFileBytes(double count, const std::vector<int> &values)
 
 QString composeDataPath(const QString &directory, const QString &name)
 {
+    if (name.startsWith(u'/'))
+        return name;
     if (directory.isEmpty())
         return {}; // no directory known: a bare name would land in the root directory
     QString path = directory;

@@ -3,11 +3,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
 #include <random>
-#include <span>
 #include <vector>
 
 class QFile;
@@ -38,8 +38,6 @@ std::optional<double> leadingNumber(const QString &text);
 // Shortest plain-decimal text that reads back to the same number: 50, -1234, 12.5, 0.5.
 QString countText(double count);
 QString valueText(float value);
-// The data as one line, as the text view shows it: the count, then a comma and each value.
-QString dataLineText(double count, std::span<const float> values);
 
 // The longest field the reader takes, blanks included. The longest number the program writes is
 // a count of some 330 digits (a double in plain decimals); nobody types one three times that
@@ -82,6 +80,55 @@ struct DataFileContent
 // the reading as malformed, so a read costs the same whatever the file's size.
 DataFileContent readDataFile(const QString &path);
 
+// The first thing that makes a file no valid data file, in the order the file is read, or
+// what keeps the text view from showing all of it.
+struct DataFileFault
+{
+    enum Kind {
+        None,
+        Empty,          // the file holds no field at all
+        BlankFirstLine, // the count's line is blank
+        EmptyCount,     // the count's field is empty, and a comma follows it
+        NotANumber,     // field `field`, spelled `text`, is no number
+        FullWidthComma, // the same, and it holds the full-width comma "，" where "," was meant
+        OutOfRange,     // field `field` is number text beyond what a count or a value may be
+        TooLong,        // field `field` is longer than any number: it and what follows are not shown
+        TooManyFields,  // the file goes on beyond what the view shows: `field` - 1 fields are shown
+        FewerValues,    // the count (`text`) asks for more values than the `values` that follow it
+        MoreValues,     // `values` values follow the count (`text`), more than it asks for
+    };
+    Kind kind = None;
+    int field = 0; // 1 for the count, 2 for the first value, and so on
+    QString text;
+    int values = 0;
+};
+
+// The most of a file the text view takes: twice the largest data file in fields, and text enough
+// for all of them spelled at length. A longer file is shown only as far as these reach.
+inline constexpr int MaxShownFields = 2 * (MaxCount + 1);
+inline constexpr qsizetype MaxShownBytes = 64 * 1024;
+
+// A data file as the text view shows it: every field as the file spells it, bad ones too, so
+// that writing the view back loses nothing.
+struct DataFileText
+{
+    DataFileContent content; // the count and the values, read exactly as a chart reads them
+    // Every field, trimmed of the blanks around it, joined by commas, the count's first: the
+    // line the view shows. Blank lines at the end of the file, beyond the count's values, are
+    // line ends and no fields. No field at all when the file is missing, cannot be opened, is
+    // empty, or its count is above MaxCount.
+    QString line;
+    qsizetype fieldCount = 0;
+    // Whether `line`, written back, gives the file's fields exactly: false when the file goes
+    // on beyond what is shown, or holds bytes that are no UTF-8 text.
+    bool whole = true;
+    DataFileFault fault;
+
+    QStringList fields() const { return fieldCount == 0 ? QStringList() : line.split(u','); }
+};
+
+DataFileText readDataFileText(const QString &path);
+
 enum class WriteStatus { Ok, DiskFull, Failed };
 
 // Replaces the file whole, or leaves the old one untouched: the bytes go to a temporary file
@@ -95,8 +142,9 @@ WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes);
 QByteArray generatorFileBytes(double count, const std::vector<int> &values);
 
 // A file in a directory: exactly one separator between them, whether the directory is the root
-// ("/" gives "/A.DAT") or not ("/work" gives "/work/A.DAT"). The name is taken as it stands.
-// Empty when there is no directory.
+// ("/" gives "/A.DAT") or not ("/work" gives "/work/A.DAT"). The name is taken as it stands; a
+// name that is a full path already ("/home/student/A.DAT") is the file itself, wherever the
+// directory is. Empty when there is no directory.
 QString composeDataPath(const QString &directory, const QString &name);
 
 // One random whole number from -2000 to 1999. r, with 0 <= r < 1, is made from the generator's

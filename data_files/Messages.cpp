@@ -24,6 +24,11 @@ QString notANumber()
     return u"请输入一个数"_s;
 }
 
+QString negativeCount()
+{
+    return u"数据个数不能是负数"_s;
+}
+
 QString notFound(const QString &path)
 {
     return aboutFile(path, u"的文件没找到"_s);
@@ -104,6 +109,57 @@ QString noFileNamed()
     return u"请先指定文件名"_s;
 }
 
+QString notTheWholeFile()
+{
+    return u"右边框显示的不是文件原来的全部内容，不能写回"_s;
+}
+
+QString editNotWrittenBack()
+{
+    return u"显示的数据已改动，还没有写回文件。要写回吗？"_s;
+}
+
+namespace {
+
+// A field as a message quotes it: a long one is cut short, so that the message stays a line.
+QString quoted(const QString &text)
+{
+    constexpr qsizetype Longest = 20;
+    return u"“"_s + (text.size() > Longest ? text.first(Longest) + u"…"_s : text) + u"”"_s;
+}
+
+} // namespace
+
+QString fault(const DataFileFault &fault)
+{
+    const QString field = u"第 %1 个数据"_s.arg(fault.field);
+    switch (fault.kind) {
+    case DataFileFault::None:
+        return {};
+    case DataFileFault::Empty:
+        return u"文件是空的"_s;
+    case DataFileFault::BlankFirstLine:
+        return u"第 1 行是空的"_s;
+    case DataFileFault::EmptyCount:
+        return field + u"是空的"_s;
+    case DataFileFault::NotANumber:
+        return field + quoted(fault.text) + u"不是数"_s;
+    case DataFileFault::FullWidthComma:
+        return field + quoted(fault.text) + u"里有全角逗号，请用半角逗号“,”分隔数据"_s;
+    case DataFileFault::OutOfRange:
+        return field + quoted(fault.text) + u"超出范围"_s;
+    case DataFileFault::TooLong:
+        return field + u"太长"_s + (fault.field > 1 ? u"，只显示了它前面的数据"_s : QString());
+    case DataFileFault::TooManyFields:
+        return u"文件太长，只显示了前 %1 个数据"_s.arg(fault.field - 1);
+    case DataFileFault::FewerValues:
+        return u"个数写的是 %1，后面只有 %2 个数据"_s.arg(fault.text).arg(fault.values);
+    case DataFileFault::MoreValues:
+        return u"个数写的是 %1，后面有 %2 个数据"_s.arg(fault.text).arg(fault.values);
+    }
+    return {};
+}
+
 QString forChartRead(ReadStatus status, const QString &path)
 {
     switch (status) {
@@ -122,12 +178,14 @@ QString forChartRead(ReadStatus status, const QString &path)
     return {};
 }
 
-QString forTextViewRead(ReadStatus status, const QString &path)
+QString forTextViewRead(const DataFileText &file, const QString &path)
 {
     // A file that may not be read is "a bad file" to the text view, as it always was.
-    if (status == ReadStatus::NoPermission)
+    if (file.content.status == ReadStatus::NoPermission)
         return badFile(path);
-    return forChartRead(status, path);
+    if (file.fault.kind != DataFileFault::None)
+        return malformed(path) + u"："_s + fault(file.fault);
+    return forChartRead(file.content.status, path);
 }
 
 QString forWrite(WriteStatus status, const QString &path)
@@ -143,13 +201,27 @@ QString forWrite(WriteStatus status, const QString &path)
     return {};
 }
 
+namespace {
+
+// The messages of the text view and the count dialog, each fault with a field of its own.
+QStringList dataMessages()
+{
+    QStringList messages{negativeCount(), notTheWholeFile(), editNotWrittenBack()};
+    for (int kind = DataFileFault::Empty; kind <= DataFileFault::MoreValues; ++kind)
+        messages.append(fault({DataFileFault::Kind(kind), 4, u"温度，１２"_s, 6}));
+    return messages;
+}
+
+} // namespace
+
 QStringList all(const QString &path)
 {
-    return {tooMany(),     notANumber(),    notFound(path),    cannotOpen(path),
-            badFile(path), malformed(path), cannotWrite(path), diskFull(),
-            tooFew(),      allEqual(),      zeroSum(),         windowTooSmall(),
-            outOfMemory(), fileRefreshed(), nothingNew(),      sourceCannotBeWrittenBack(),
-            noFileNamed(), cannotPrint()};
+    return dataMessages()
+        + QStringList{tooMany(),     notANumber(),    notFound(path),    cannotOpen(path),
+                      badFile(path), malformed(path), cannotWrite(path), diskFull(),
+                      tooFew(),      allEqual(),      zeroSum(),         windowTooSmall(),
+                      outOfMemory(), fileRefreshed(), nothingNew(),      sourceCannotBeWrittenBack(),
+                      noFileNamed(), cannotPrint()};
 }
 
 } // namespace Messages

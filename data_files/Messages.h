@@ -15,6 +15,8 @@ namespace Messages {
 QString tooMany();
 // The count dialog's answer does not start with a number.
 QString notANumber();
+// The count dialog's answer is below 0.
+QString negativeCount();
 
 // About the file named by `path`.
 QString notFound(const QString &path);
@@ -38,12 +40,20 @@ QString fileRefreshed();
 QString nothingNew();
 QString sourceCannotBeWrittenBack();
 QString noFileNamed();
+// The view shows only part of a file, or not quite as the file spells it.
+QString notTheWholeFile();
+// Quitting while the view holds an edit that was not written back.
+QString editNotWrittenBack();
+
+// What is wrong with a data file and where, said after malformed(); empty for no fault.
+QString fault(const DataFileFault &fault);
 
 // What a chart's read of the data file says when it fails; empty for a read that succeeded.
 QString forChartRead(ReadStatus status, const QString &path);
-// What the text view's read says. It shows what it read even from a broken file, so that the
-// student can mend the file and write it back, and says what is wrong with it.
-QString forTextViewRead(ReadStatus status, const QString &path);
+// What the text view's read says; empty for a valid data file. The view shows every field even
+// of a broken file, so that the student can mend it and write it back, and this says what is
+// wrong with it and where.
+QString forTextViewRead(const DataFileText &file, const QString &path);
 // What a failed write says; empty for a write that succeeded.
 QString forWrite(WriteStatus status, const QString &path);
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Fuzzes the data file reader through a real file, as every reading action uses it, and holds
 // its result against a plain model of the field rules: the whole file cut into fields at once,
-// then the count, the MaxCount check and the count's worth of values.
+// then the count, the MaxCount check and the count's worth of values. The text view's reading
+// is held against the same fields, and what it shows, written back as the view writes it, must
+// read again to the very same fields, count and values.
 //
 // The reader reads in 64 KiB chunks. An input that starts with the byte 0xFF is written after
 // a prefix that puts its bytes across the first chunk boundary, its second byte saying how
@@ -51,25 +53,40 @@ void writeScratch(const std::string &bytes)
     }
 }
 
+struct ModelField
+{
+    std::string text;
+    bool endedByComma = false;
+};
+
+struct ModelFields
+{
+    std::vector<ModelField> fields;
+    bool stoppedAtLongField = false;
+};
+
 // Every field of the file: a field ends at a comma, CR LF, a lone LF, a lone CR or the end of
 // the file. The end right after a line end, or of an empty file, makes no field; right after
 // a comma it makes an empty one. A UTF-8 byte order mark at the very start is skipped.
-__attribute__((no_sanitize("coverage"))) std::vector<std::string> allFields(const std::string &bytes)
+__attribute__((no_sanitize("coverage"))) ModelFields allFields(const std::string &bytes)
 {
-    std::vector<std::string> fields;
+    ModelFields result;
+    std::vector<ModelField> &fields = result.fields;
     size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     std::string field;
     bool open = false; // a field has begun: text was read, or the last separator was a comma
     while (i < bytes.size()) {
-        if (field.size() > size_t(MaxFieldBytes))
-            return fields; // no number is this long: the reading ends as if the file ended
+        if (field.size() > size_t(MaxFieldBytes)) {
+            result.stoppedAtLongField = true; // no number is this long: the reading ends here
+            return result;
+        }
         const char c = bytes[i++];
         if (c == ',') {
-            fields.push_back(field);
+            fields.push_back({field, true});
             field.clear();
             open = true;
         } else if (c == '\r' || c == '\n') {
-            fields.push_back(field);
+            fields.push_back({field, false});
             field.clear();
             open = false;
             if (c == '\r' && i < bytes.size() && bytes[i] == '\n')
@@ -79,18 +96,33 @@ __attribute__((no_sanitize("coverage"))) std::vector<std::string> allFields(cons
             open = true;
         }
     }
-    if (open && field.size() <= size_t(MaxFieldBytes))
-        fields.push_back(field);
-    return fields;
+    if (field.size() > size_t(MaxFieldBytes))
+        result.stoppedAtLongField = true;
+    else if (open)
+        fields.push_back({field, false});
+    return result;
+}
+
+std::string trimmed(const std::string &field)
+{
+    const size_t first = field.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return field.substr(first, field.find_last_not_of(" \t") - first + 1);
+}
+
+std::optional<double> countOf(const std::string &field)
+{
+    return parseNumber(QByteArrayView(field.data(), qsizetype(field.size())));
 }
 
 DataFileContent expectedContent(const std::string &bytes)
 {
     DataFileContent expected;
-    const std::vector<std::string> fields = allFields(bytes);
-    const std::optional<double> count = fields.empty()
-        ? std::nullopt
-        : parseNumber(QByteArrayView(fields[0].data(), qsizetype(fields[0].size())));
+    std::vector<std::string> fields;
+    for (const ModelField &field : allFields(bytes).fields)
+        fields.push_back(field.text);
+    const std::optional<double> count = fields.empty() ? std::nullopt : countOf(fields[0]);
     if (!count) {
         expected.status = ReadStatus::Malformed;
         return expected;
@@ -130,6 +162,97 @@ bool sameBits(float a, float b)
     std::abort();
 }
 
+// What the text view shows of the file: the fields, trimmed, as far as the view's limits
+// reach; blank lines at the end, beyond the count's values, left out.
+struct ExpectedText
+{
+    std::vector<std::string> fields;
+    bool whole = true;
+};
+
+__attribute__((no_sanitize("coverage"))) ExpectedText expectedText(const std::string &bytes)
+{
+    ExpectedText expected;
+    const ModelFields model = allFields(bytes);
+    bool cut = model.stoppedAtLongField;
+    size_t shownBytes = 0;
+    std::vector<bool> blankLine;
+    for (size_t i = 0; i < model.fields.size(); ++i) {
+        const std::string text = trimmed(model.fields[i].text);
+        shownBytes += text.size();
+        if (i == size_t(MaxShownFields) || shownBytes > size_t(MaxShownBytes)) {
+            cut = true;
+            break;
+        }
+        const QByteArray asBytes = QByteArray::fromStdString(text);
+        if (!asBytes.isValidUtf8() || (i == 0 && asBytes.startsWith("\xEF\xBB\xBF")))
+            expected.whole = false;
+        const bool afterComma = i > 0 && model.fields[i - 1].endedByComma;
+        blankLine.push_back(text.empty() && !afterComma && !model.fields[i].endedByComma);
+        expected.fields.push_back(text);
+    }
+    if (cut) {
+        expected.whole = false;
+        return expected;
+    }
+    const std::optional<double> count = expected.fields.empty() ? std::nullopt : countOf(expected.fields[0]);
+    const size_t kept = 1 + (count && *count >= 1 ? size_t(std::floor(*count)) : 0);
+    while (expected.fields.size() > kept && blankLine.back()) {
+        expected.fields.pop_back();
+        blankLine.pop_back();
+    }
+    return expected;
+}
+
+void compareContent(const DataFileContent &actual, const DataFileContent &expected, const char *what)
+{
+    if (actual.status != expected.status || actual.count.has_value() != expected.count.has_value()
+        || (actual.count && !sameBits(*actual.count, *expected.count))
+        || actual.values.size() != expected.values.size())
+        fail(what);
+    for (size_t i = 0; i < actual.values.size(); ++i)
+        if (!sameBits(actual.values[i], expected.values[i]))
+            fail(what);
+}
+
+void checkTextViewReading(const std::string &bytes, const DataFileContent &chartContent)
+{
+    const DataFileText text = readDataFileText(QString::fromStdString(scratchPath()));
+    compareContent(text.content, chartContent, "the text view reads other numbers than a chart");
+    if (text.content.status == ReadStatus::TooMany) {
+        if (text.fieldCount != 0)
+            fail("fields shown for a count above MaxCount");
+        return;
+    }
+    const ExpectedText expected = expectedText(bytes);
+    const QStringList fields = text.fields();
+    if (size_t(text.fieldCount) != expected.fields.size() || size_t(fields.size()) != expected.fields.size())
+        fail("the text view shows another number of fields");
+    if (text.whole != expected.whole)
+        fail("the text view's whole differs");
+    for (size_t i = 0; i < expected.fields.size(); ++i) {
+        const QByteArray wanted = QByteArray::fromStdString(expected.fields[i]);
+        if (wanted.isValidUtf8() && fields[qsizetype(i)].toUtf8() != wanted)
+            fail("a field is shown otherwise than the file spells it");
+    }
+    const bool valid = text.content.status == ReadStatus::Ok;
+    if (text.content.status == ReadStatus::Malformed && text.fault.kind == DataFileFault::None)
+        fail("a malformed file without a fault");
+    if (text.fault.kind == DataFileFault::None && !valid)
+        fail("no fault in a file that is no valid data file");
+    if (text.fault.field < 0 || text.fault.field > text.fieldCount + 1)
+        fail("a fault outside the fields");
+
+    // Written back as the view writes it, the file reads again the same.
+    if (!text.whole || text.fieldCount == 0)
+        return;
+    writeScratch(text.line.toStdString() + "\r\n");
+    const DataFileText again = readDataFileText(QString::fromStdString(scratchPath()));
+    if (again.line != text.line || again.fieldCount != text.fieldCount || !again.whole)
+        fail("a field changed in a read and a write-back");
+    compareContent(again.content, text.content, "the numbers changed in a read and a write-back");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -167,5 +290,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!std::isfinite(actual.values[i]))
             fail("a value is not finite");
     }
+    checkTextViewReading(bytes, actual);
     return 0;
 }

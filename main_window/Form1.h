@@ -62,6 +62,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Construction (Form1_Window.cpp), and the chart's menu (Form1_ChartMenu.cpp).
@@ -97,6 +98,7 @@ private:
     void Combo1_Click();
     void File1_Click(const QString &name);
     void Text1_Change();
+    void Text1_LostFocus();
 
     // Steps the handlers share (Velstrand.cpp).
     bool fileIsNamed();

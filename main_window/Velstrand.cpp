@@ -18,13 +18,13 @@
 //
 //   按钮 button            处理函数 handler      它做什么 what it does
 //   生成数据文件            Command1_Click       ask for a count, draw random numbers, write the file
-//   读取数据文件            Command2_Click       open the file, read the count and the values, show them
+//   读取数据文件            Command2_Click       open the file, show every field as the file spells it
 //   修改所显示的文本再写回   Command8_Click       write the text box back to the file (Enter does it too)
 //   数据文件作直方图         Command3_Click       load and scale, background, grid, bars, frame, zero line
 //   数据文件作曲线图         Command5_Click       load and scale, background, grid, curve, frame, zero line
 //   数据文件作饼图           Command6_Click       load, the slices' angles, background, circle and radii
 //   读源程序                Command7_Click       show this file (right-click the text box for the others)
-//   退出                   Command4_Click, Command9_Click
+//   退出                   Command4_Click, Command9_Click   (asks first about an edit not written back)
 //
 // 这些步骤用到的文件 (the steps call into these files; right-click the text box to read them):
 //
@@ -47,7 +47,11 @@
 #include "DataFile.h"
 #include "Messages.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +79,7 @@ void Form1::connectEvents()
     connect(Combo1, &QComboBox::activated, this, &Form1::Combo1_Click);
     connect(File1, &FileList::fileClicked, this, &Form1::File1_Click);
     connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
+    connect(Text1, &QLineEdit::editingFinished, this, &Form1::Text1_LostFocus); // Enter, too
 }
 
 // ============================================================================================
@@ -108,7 +113,24 @@ void Form1::File1_Click(const QString &name)
 
 void Form1::Text1_Change()
 {
+    // A full path typed here, "/home/student/POS.DAT", is fn as it stands.
     m_state.fn = composeDataPath(Dir1->path(), Text1->text());
+}
+
+// Enter in Text1, or leaving it: the chooser opens the folder of a full path typed there and
+// picks the file in it (a folder typed is opened itself). Not at every key: while "/h", "/ho",
+// ... are typed the lists stay put. Text1 keeps what was typed, so fn stays the file named.
+void Form1::Text1_LostFocus()
+{
+    const QFileInfo typed(Text1->text());
+    const QString folder = typed.isDir() ? typed.absoluteFilePath() : typed.absolutePath();
+    if (!typed.isAbsolute() || !QFileInfo(folder).isDir())
+        return;
+    Drive1->showDriveOf(folder);
+    Dir1->setPath(folder); // Dir1_Change points File1 at it
+    const QList<QListWidgetItem *> shown = File1->findItems(typed.fileName(), Qt::MatchExactly);
+    if (!shown.isEmpty())
+        File1->setCurrentItem(shown.constFirst());
 }
 
 // With no file named, a data or chart button has nothing to work on, and says so.
@@ -147,7 +169,7 @@ void Form1::Command1_Click()
         print(Messages::forWrite(written, m_state.fn));
 }
 
-// Asks until the answer is a count the program takes: a number, and at most MaxCount (800).
+// Asks until the answer is a count the program takes: a number from 0 to MaxCount (800).
 // Every answer clears the window; a refused one says why while the question is asked again.
 std::optional<double> Form1::askForCount()
 {
@@ -163,6 +185,8 @@ std::optional<double> Form1::askForCount()
             print(Messages::notANumber());
         else if (*count > MaxCount)
             print(Messages::tooMany());
+        else if (*count < 0)
+            print(Messages::negativeCount()); // the file would hold a count no reading takes
         else
             return count;
     }
@@ -177,23 +201,28 @@ void Form1::Command2_Click()
     if (!fileIsNamed())
         return;
 
-    // Step 1: open the file, read the count, then the count's worth of values, and close it.
-    const DataFileContent file = readDataFile(m_state.fn);
-    if (file.count)
-        m_state.DataCount = *file.count;
-    std::copy(file.values.begin(), file.values.end(), m_state.Values.begin() + 1);
+    // Step 1: open the file, read every field of it, and close it. The count and the count's
+    // worth of values also go into DataCount and Values, as a chart reads them.
+    const DataFileText file = readDataFileText(m_state.fn);
+    if (file.content.count)
+        m_state.DataCount = *file.content.count;
+    std::copy(file.content.values.begin(), file.content.values.end(), m_state.Values.begin() + 1);
 
-    // Step 2: show them as one line: the count, then a comma and each value. A count above 800
-    // reads no values, and the box stays empty.
-    if (file.count && file.status != ReadStatus::TooMany)
-        Text2->showData(dataLineText(*file.count, file.values), true);
-    else
+    // Step 2: show the fields as the file spells them, one line joined by commas: the count,
+    // then each value. A broken file shows its bad fields too, so that writing back loses
+    // nothing; a file too long to show whole is shown only to be read. A count above 800, or a
+    // file that cannot be read, leaves the box empty.
+    if (file.fieldCount == 0)
         Text2->showData(QString(), false);
+    else if (file.whole)
+        Text2->showData(file.line, true);
+    else
+        Text2->showPart(file.line);
 
-    // Step 3: say what is wrong with the file, if anything. What was read stays in the box, so
-    // that the student can mend it and write it back.
-    if (file.status != ReadStatus::Ok)
-        print(Messages::forTextViewRead(file.status, m_state.fn));
+    // Step 3: say what is wrong with the file, if anything, and where.
+    const QString message = Messages::forTextViewRead(file, m_state.fn);
+    if (!message.isEmpty())
+        print(message);
 }
 
 // ============================================================================================
@@ -225,6 +254,10 @@ bool Form1::writeBack()
         return false;
     if (Text2->showsSource()) {
         print(Messages::sourceCannotBeWrittenBack());
+        return false;
+    }
+    if (Text2->showsPart()) {
+        print(Messages::notTheWholeFile());
         return false;
     }
     if (!Text2->isNew()) {
@@ -330,9 +363,33 @@ void Form1::Command9_Click()
     endProgram();
 }
 
-// At once: no question, nothing saved. Every file was closed when its action ended.
+// Nothing is saved on the way out; every file was closed when its action ended.
 void Form1::endProgram()
 {
-    close();
-    QCoreApplication::quit();
+    if (close()) // closeEvent may keep the window open
+        QCoreApplication::quit();
+}
+
+// The exit buttons and the window's own close button end here. An edit that was not written
+// back is not thrown away without a word: 写回 writes it back first, 不写回 leaves without it,
+// 取消 stays. A write that fails keeps the window open, with the edit and the message.
+void Form1::closeEvent(QCloseEvent *event)
+{
+    if (!Text2->isEdited()) {
+        event->accept();
+        return;
+    }
+    QMessageBox question(QMessageBox::Question, u"Quorvane"_s, Messages::editNotWrittenBack(),
+                         QMessageBox::NoButton, this);
+    QPushButton *writeAnswer = question.addButton(u"写回"_s, QMessageBox::AcceptRole);
+    QPushButton *leaveAnswer = question.addButton(u"不写回"_s, QMessageBox::DestructiveRole);
+    QPushButton *cancelAnswer = question.addButton(u"取消"_s, QMessageBox::RejectRole);
+    question.setDefaultButton(writeAnswer);
+    question.setEscapeButton(cancelAnswer);
+    question.exec();
+
+    if (question.clickedButton() == leaveAnswer || (question.clickedButton() == writeAnswer && writeBack()))
+        event->accept();
+    else
+        event->ignore();
 }

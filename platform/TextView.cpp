@@ -48,8 +48,10 @@ void TextView::setShown(const QString &text)
         shown.replace(u","_s, QString(u',') + BreakPoint);
     m_settingText = true;
     setPlainText(shown);
+    document()->setModified(false);
     m_settingText = false;
     m_lastCursor = 0;
+    m_showsPart = false;
 }
 
 void TextView::setSourceLook(bool source)
@@ -78,7 +80,22 @@ void TextView::showData(const QString &text, bool isNew)
     if (m_showsSource)
         setSourceLook(false);
     setShown(text);
-    m_isNew = isNew;
+    m_showsPart =
+        isNew && this->text() != QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s);
+    m_isNew = isNew && !m_showsPart;
+    setReadOnly(m_showsPart);
+}
+
+void TextView::showPart(const QString &text)
+{
+    showData(text, false);
+    m_showsPart = true;
+    setReadOnly(true);
+}
+
+bool TextView::isEdited() const
+{
+    return document()->isModified();
 }
 
 void TextView::showBriefly(const QString &message, int milliseconds)

@@ -29,8 +29,14 @@ public:
 
     explicit TextView(QWidget *parent);
 
-    // Shows text that can be edited; `isNew` tells whether writing it back is meaningful.
+    // Shows text that can be edited; `isNew` tells whether writing it back is meaningful. New
+    // text that would not come back from the box as it went in (a character the box changes,
+    // such as a no-break space) is shown as showPart() shows it: written back, it would alter
+    // the file it came from.
     void showData(const QString &text, bool isNew);
+    // Shows part of a file, or a file not quite as it stands: for reading only, never to be
+    // written back, for that would lose or alter the rest.
+    void showPart(const QString &text);
     // Shows a message that stays for `milliseconds`, then the view empties. A key pressed
     // meanwhile empties it at once and then goes into the view as usual.
     void showBriefly(const QString &message, int milliseconds);
@@ -39,7 +45,11 @@ public:
     void showSource(const QString &text);
 
     bool showsSource() const { return m_showsSource; }
+    bool showsPart() const { return m_showsPart; }
     bool isNew() const { return m_isNew; }
+    // Whether the student changed the text (typed, pasted, emptied it by hand) since the program
+    // last put text there; undoing every change makes it unchanged again.
+    bool isEdited() const;
     QString text() const; // with CR LF line ends
 
 signals:
@@ -69,4 +79,5 @@ private:
     bool m_isNew = false;
     bool m_settingText = false;
     bool m_showsSource = false;
+    bool m_showsPart = false;
 };

@@ -3,8 +3,8 @@
 
 // Helpers of the tests that look at files from outside the program: what a file holds, what
 // stands at a path without opening anything that could block, a directory's full listing, the
-// shape of a generated data file, small and read-only mounts, and a guard that notices when the
-// program opens a named pipe.
+// shape of a generated data file and the fields of any data file, small and read-only mounts,
+// and a guard that notices when the program opens a named pipe.
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -81,6 +81,58 @@ inline QString fingerprint(const QString &path)
         print += entriesOf(path).join(u'|');
     }
     return print;
+}
+
+inline QByteArray withoutBlanksAround(QByteArray field)
+{
+    while (!field.isEmpty() && (field.front() == ' ' || field.front() == '\t'))
+        field.remove(0, 1);
+    while (!field.isEmpty() && (field.back() == ' ' || field.back() == '\t'))
+        field.chop(1);
+    return field;
+}
+
+// The fields of a data file as the format cuts them, byte for byte: a UTF-8 byte order mark at
+// the start is skipped; a field ends at a comma, CR LF, LF, CR or the end of the file, and the
+// blanks around it are no part of it; the end of the file right after a line end, or of an
+// empty file, makes no field. Blank lines at the end that the count does not read are line ends.
+inline QList<QByteArray> fieldsOf(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QList<QByteArray> fields;
+    QList<bool> blankLine;
+    QByteArray field;
+    bool open = false;
+    bool afterComma = false;
+    const auto end = [&](bool byComma) {
+        fields.append(withoutBlanksAround(field));
+        blankLine.append(fields.last().isEmpty() && !afterComma && !byComma);
+        afterComma = byComma;
+        field.clear();
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == ',' || c == '\r' || c == '\n') {
+            end(c == ',');
+            open = c == ',';
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            field += c;
+            open = true;
+        }
+    }
+    if (open)
+        end(false);
+    bool isNumber = false;
+    const double count = QString::fromLatin1(fields.value(0)).toDouble(&isNumber);
+    const qsizetype read = 1 + (isNumber && count >= 1 ? qsizetype(count) : 0);
+    while (fields.size() > read && blankLine.last()) {
+        fields.removeLast();
+        blankLine.removeLast();
+    }
+    return fields;
 }
 
 struct GeneratedFile

@@ -2,12 +2,15 @@
 #pragma once
 
 // Shared helpers of the widget tests: colour comparison with a tolerance, and answerers for
-// modal dialogs: a script that sees each dialog, and a queue of answers that fails the test on
-// a dialog nobody expected instead of hanging.
+// modal dialogs: a script that sees each dialog, and queues of answers (to input dialogs, and
+// to questions in message boxes) that fail the test on a dialog nobody expected instead of
+// hanging.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <deque>
@@ -95,4 +98,58 @@ private:
     std::deque<std::optional<QString>> m_answers;
     // Last: its answers come from the members above.
     DialogScript m_script{[this](int, const QInputDialog &dialog) { return answer(dialog); }};
+};
+
+// Answers the message boxes that appear while it lives, in order, by clicking the button of
+// the given caption. A box beyond the queued answers, or one without that button, is closed
+// with its escape button and counted in `unexpected`.
+class MessageBoxAnswerer
+{
+public:
+    explicit MessageBoxAnswerer(QStringList answers = {}) : m_answers(std::move(answers))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+
+    void queue(const QString &answer) { m_answers.append(answer); }
+
+    int answered = 0;
+    int unexpected = 0;
+    QStringList texts;
+    QStringList titles;
+    QList<QStringList> buttons; // each box's button captions
+
+private:
+    void poll()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        texts.append(box->text());
+        titles.append(box->windowTitle());
+        QStringList captions;
+        QAbstractButton *chosen = nullptr;
+        const QString wanted = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+        for (QAbstractButton *button : box->buttons()) {
+            captions.append(button->text());
+            if (!wanted.isEmpty() && button->text() == wanted)
+                chosen = button;
+        }
+        buttons.append(captions);
+        if (chosen) {
+            ++answered;
+            chosen->click();
+        } else {
+            ++unexpected;
+            if (box->escapeButton())
+                box->escapeButton()->click();
+            else
+                box->reject();
+        }
+    }
+
+    QStringList m_answers;
+    QTimer m_timer;
 };

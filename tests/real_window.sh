@@ -3,7 +3,8 @@
 # The whole program in a real window, driven as a person drives it: type a name, generate 50
 # numbers, read them, edit one, write back with Enter, read again, draw the three charts,
 # save the pie through the drawing's context menu, show the source, clear the window with a
-# double click and leave with the exit button.
+# double click, edit the data again and leave with the exit button: asked whether to write the
+# edit back, cancel once, then write it back on the way out.
 #
 # Usage: real_window.sh PATH/TO/quorvane
 set -uo pipefail
@@ -124,12 +125,39 @@ left=$(xd_count_colour "$shot" 0 30 605 250 "64,128,128")
 [ "$left" -eq 0 ] || xd_fail "the pie is still there after a double click on the window ($shot)"
 echo "double click: window cleared"
 
-# 9. The exit button ends the program at once.
+# 9. An edit not written back: 退出 asks first. Escape (取消) stays; Return (写回, the default)
+# writes the edit back and ends the program.
+TEXT2="5400 4200 2655 2295"
+question_shown() {
+  local i
+  for i in $(seq 1 100); do
+    xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null | grep -vqx "$XD_WIN" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+xd_click_twips $COMMAND2
+xd_click_twips $TEXT2
+xd_key ctrl+End
+xd_type "7"
 xd_click_twips $COMMAND9
+question_shown || xd_fail "退出 with an edit not written back asked nothing"
+xd_screenshot quit_question >/dev/null
+xd_key Escape
+sleep 0.3
+kill -0 "$XD_APP" 2>/dev/null || xd_fail "取消 ended the program"
+printf '%s\r\n' "$edited" | cmp -s - "$data/G.DAT" || xd_fail "取消 changed G.DAT"
+echo "exit, 取消: still running, G.DAT as it was"
+
+xd_click_twips $COMMAND9
+question_shown || xd_fail "退出 asked nothing the second time"
+xd_key Return
 for _ in $(seq 1 40); do kill -0 "$XD_APP" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$XD_APP" 2>/dev/null && xd_fail "the program is still running after 退出"
+kill -0 "$XD_APP" 2>/dev/null && xd_fail "the program is still running after 退出 and 写回"
 wait "$XD_APP"; status=$?
 [ "$status" -eq 0 ] || xd_fail "the program exited with status $status"
-echo "exit: program ended"
+printf '%s7\r\n' "$edited" | cmp -s - "$data/G.DAT" \
+  || xd_fail "写回 on the way out did not write the edit: $(tail -c 40 "$data/G.DAT")"
+echo "exit, 写回: the edit written back, program ended"
 echo "real window: every step did what it should"
 rm -rf "$XD_WORK"

@@ -30,6 +30,56 @@ QString withCrLf(QString text)
     return text.replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s);
 }
 
+// A small file of numbers, words, separators, blanks and byte order marks in any order.
+QByteArray randomDataFile(std::mt19937 &random)
+{
+    static const char *const pieces[] = {"3",
+                                         "12",
+                                         "-7",
+                                         "0.5",
+                                         "1e3",
+                                         "+4",
+                                         ".",
+                                         "e",
+                                         "-",
+                                         " ",
+                                         "\t",
+                                         ",",
+                                         ",",
+                                         ",",
+                                         "\r\n",
+                                         "\r\n",
+                                         "\n",
+                                         "\r",
+                                         "\xEF\xBB\xBF",
+                                         "\xE6\xB8\xA9",
+                                         "\xEF\xBC\x8C",
+                                         "x"};
+    QByteArray bytes;
+    for (int n = int(random() % 24); n > 0; --n)
+        bytes += pieces[random() % std::size(pieces)];
+    return bytes;
+}
+
+// Selects the field at `index` (0 for the count) in the text view, as a person selects it with
+// the mouse, so that what is typed next replaces it.
+void selectField(TextView *view, int index)
+{
+    const QString shown = view->document()->toPlainText();
+    int start = 0;
+    for (int i = 0; i < index; ++i)
+        start = int(shown.indexOf(u',', start)) + 1;
+    while (start < shown.size() && shown[start] == QChar(0x200B)) // the view's break point after a comma
+        ++start;
+    int end = int(shown.indexOf(u',', start));
+    if (end < 0)
+        end = int(shown.size());
+    QTextCursor cursor(view->document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+}
+
 } // namespace
 
 class TestActions : public QObject
@@ -76,7 +126,8 @@ private slots:
         QTest::newRow("the number at the start of the answer")
             << QStringList{u"  12.5xyz"_s} << u"12.5"_s << 12;
         QTest::newRow("0 writes the count alone") << QStringList{u"0"_s} << u"0"_s << 0;
-        QTest::newRow("a negative count alone") << QStringList{u"-3"_s} << u"-3"_s << 0;
+        QTest::newRow("a negative count is asked again") << QStringList{u"-3"_s, u"2"_s} << u"2"_s << 2;
+        QTest::newRow("-0 is 0") << QStringList{u"-0"_s} << u"0"_s << 0;
         QTest::newRow("below 1 keeps its 0") << QStringList{u".5"_s} << u"0.5"_s << 0;
     }
 
@@ -127,23 +178,30 @@ private slots:
         QTest::newRow("above 800") << u"801"_s << u"数据个数太多"_s;
         QTest::newRow("not a number") << u"fifty"_s << u"请输入一个数"_s;
         QTest::newRow("empty") << u""_s << u"请输入一个数"_s;
+        QTest::newRow("negative") << u"-5"_s << u"数据个数不能是负数"_s;
+        QTest::newRow("negative fraction") << u"-0.5"_s << u"数据个数不能是负数"_s;
     }
 
+    // The file of that name stays as it was, while the question is asked again and after.
     void a_refused_answer_shows_why_while_asking_again()
     {
         QFETCH(QString, answer);
         QFETCH(QString, message);
 
+        const QByteArray old = "3\r\n10\r\n20\r\n30\r\n";
+        writeFile(path(u"G.DAT"_s), old);
         DrivenWindow window(m_dir->path());
         window.name(u"G.DAT"_s);
         window.form.surface().line(0, 0, 9000, 3000, {0, 0, 255});
         QImage whileAskedAgain;
+        QByteArray fileWhileAskedAgain;
         double positionWhileAskedAgain = 0;
         DialogScript script([&](int index, const QInputDialog &) -> std::optional<QString> {
             if (index == 0)
                 return answer;
             whileAskedAgain = window.form.surface().image().copy();
             positionWhileAskedAgain = window.form.surface().currentY();
+            fileWhileAskedAgain = fileBytes(path(u"G.DAT"_s));
             return std::nullopt;
         });
         window.click("Command1");
@@ -153,7 +211,9 @@ private slots:
         // Printed at the top left of a cleared surface, and exactly this text.
         QCOMPARE(whileAskedAgain, window.printed({message}));
         QVERIFY(whileAskedAgain != window.printed({message + u"个"_s}));
-        QVERIFY(!QFileInfo::exists(path(u"G.DAT"_s)));
+        QCOMPARE(fileWhileAskedAgain, old);
+        QCOMPARE(fileBytes(path(u"G.DAT"_s)), old);
+        QCOMPARE(entriesOf(m_dir->path()), QStringList{u"G.DAT"_s});
     }
 
     void cancelling_leaves_the_old_file_alone()
@@ -239,19 +299,41 @@ private slots:
             << QByteArray("3\r\n10\r\n20\r\n30\r\n") << u"3,10,20,30"_s << QString();
         QTest::newRow("generator shape with negatives")
             << QByteArray("3\r\n-1234\r\n567\r\n1999\r\n") << u"3,-1234,567,1999"_s << QString();
-        // A broken file shows what was read, for the student to mend, and says it is broken.
-        QTest::newRow("count 2 with the single value 5")
-            << QByteArray("2\r\n5\r\n") << u"2,5"_s << u"名为%1的文件数据有误"_s;
         QTest::newRow("count 0") << QByteArray("0\r\n") << u"0"_s << QString();
+        QTest::newRow("numbers as the file spells them")
+            << QByteArray("4\r\n299792458\r\n1234567.89\r\n 3.14159265358979 \r\n6.02214076e23\r\n")
+            << u"4,299792458,1234567.89,3.14159265358979,6.02214076e23"_s << QString();
         QTest::newRow("fractional count and values")
-            << QByteArray("2.5\r\n0.1\r\n-7.25\r\n99\r\n") << u"2.5,0.1,-7.25"_s << QString();
-        QTest::newRow("surplus ignored") << QByteArray("1,4,5,6\r\n") << u"1,4"_s << QString();
-        QTest::newRow("ends early, with what was read")
-            << QByteArray("4,10,20\r\n") << u"4,10,20"_s << u"名为%1的文件数据有误"_s;
-        QTest::newRow("a value that is no number")
-            << QByteArray("3,10,x,30\r\n") << u"3,10"_s << u"名为%1的文件数据有误"_s;
-        QTest::newRow("a count that is no number")
-            << QByteArray("many,10\r\n") << QString() << u"名为%1的文件数据有误"_s;
+            << QByteArray("2.5\r\n0.1\r\n-7.25\r\n") << u"2.5,0.1,-7.25"_s << QString();
+        // A broken file shows every field it holds, for the student to mend, and says what is
+        // wrong and where.
+        QTest::newRow("ends early") << QByteArray("4,10,20\r\n") << u"4,10,20"_s
+                                    << u"名为%1的文件数据有误：个数写的是 4，后面只有 2 个数据"_s;
+        QTest::newRow("more values than the count")
+            << QByteArray("2.5\r\n0.1\r\n-7.25\r\n60\r\n") << u"2.5,0.1,-7.25,60"_s
+            << u"名为%1的文件数据有误：个数写的是 2.5，后面有 3 个数据"_s;
+        QTest::newRow("a value that is no number, in the middle")
+            << QByteArray("5,12,13,\xE6\xB8\xA9\xE5\xBA\xA6,14,15\r\n") << u"5,12,13,温度,14,15"_s
+            << u"名为%1的文件数据有误：第 4 个数据“温度”不是数"_s;
+        QTest::newRow("a count that is no number") << QByteArray("many,10\r\n") << u"many,10"_s
+                                                   << u"名为%1的文件数据有误：第 1 个数据“many”不是数"_s;
+        QTest::newRow("a blank first line") << QByteArray("\r\n3,10,20,30\r\n") << u",3,10,20,30"_s
+                                            << u"名为%1的文件数据有误：第 1 行是空的"_s;
+        QTest::newRow("full-width commas")
+            << QByteArray("3\xEF\xBC\x8C"
+                          "10\xEF\xBC\x8C"
+                          "20\r\n")
+            << u"3，10，20"_s
+            << u"名为%1的文件数据有误：第 1 个数据“3，10，20”里有全角逗号，请用半角逗号“,”分隔数据"_s;
+        QTest::newRow("a value beyond single precision")
+            << QByteArray("2,1e39,5\r\n") << u"2,1e39,5"_s
+            << u"名为%1的文件数据有误：第 2 个数据“1e39”超出范围"_s;
+        QTest::newRow("a long field is quoted short")
+            << "1," + QByteArray(30, 'x') + "\r\n"
+            << u"1,"_s + QString(30, u'x')
+            << u"名为%1的文件数据有误：第 2 个数据“"_s + QString(20, u'x') + u"…”不是数"_s;
+        QTest::newRow("an empty file")
+            << QByteArray("") << QString() << u"名为%1的文件数据有误：文件是空的"_s;
         QTest::newRow("801") << QByteArray("801\r\n1\r\n") << QString() << u"数据个数太多"_s;
         QTest::newRow("missing file") << QByteArray() << QString() << u"名为%1的文件没找到"_s;
     }
@@ -285,17 +367,19 @@ private slots:
         }
     }
 
+    // The view shows the file's spelling; the values kept are single-precision numbers still.
     void reading_keeps_the_count_and_values()
     {
-        writeFile(path(u"X.DAT"_s), "3,10,20,30\r\n");
+        writeFile(path(u"X.DAT"_s), "4,299792458,1234567.89,3.14159265358979,6.02214076e23\r\n");
         DrivenWindow window(m_dir->path());
         window.name(u"X.DAT"_s);
         window.click("Command2");
         const FormState &state = window.form.formState();
-        QCOMPARE(state.DataCount, 3.0);
-        QCOMPARE(state.Values[1], 10.0f);
-        QCOMPARE(state.Values[2], 20.0f);
-        QCOMPARE(state.Values[3], 30.0f);
+        QCOMPARE(state.DataCount, 4.0);
+        QCOMPARE(state.Values[1], 299792458.0f);
+        QCOMPARE(state.Values[2], 1234567.89f);
+        QCOMPARE(state.Values[3], 3.14159265358979f);
+        QCOMPARE(state.Values[4], 6.02214076e23f);
     }
 
     void reading_a_directory_says_it_cannot_be_opened()
@@ -322,6 +406,130 @@ private slots:
         QTest::keyClicks(window.text2, u",30,40"_s);
         window.click("Command8");
         QCOMPARE(fileBytes(path(u"X.DAT"_s)), QByteArray("4,10,20,30,40\r\n"));
+    }
+
+    // A read and a write-back without an edit give the file's fields back as they were: the
+    // same ones, spelled the same, in the same order; line ends become commas. An edit changes
+    // exactly the field edited. Named files, then random ones.
+    void reading_and_writing_back_changes_only_what_was_edited_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("byEnter");
+
+        QTest::newRow("numbers beyond single precision")
+            << QByteArray("4\r\n299792458\r\n1234567.89\r\n3.14159265358979\r\n6.02214076e23\r\n") << false;
+        QTest::newRow("a bad field in the middle")
+            << QByteArray("5,12,13,\xE6\xB8\xA9\xE5\xBA\xA6,14,15\r\n") << true;
+        QTest::newRow("more values than the count") << QByteArray("5,1,2,3,4,5,60\r\n") << false;
+        QTest::newRow("fewer values than the count") << QByteArray("5\n1\n2\n") << true;
+        QTest::newRow("a blank first line") << QByteArray("\r\n3\r\n10\r\n20\r\n30\r\n") << false;
+        QTest::newRow("CR LF, LF and CR") << QByteArray("3\r\n10\n20\r30\r\n") << true;
+        QTest::newRow("blank-padded fields") << QByteArray(" 3 ,\t10\t, 20 ,30 \r\n") << false;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "2,1,2\r\n")
+                                         << true;
+        QTest::newRow("empty fields and a comma at the end") << QByteArray("4,10,,20,") << false;
+        QTest::newRow("blank lines at the end") << QByteArray("2\r\n1\r\n2\r\n\r\n\r\n") << true;
+        QTest::newRow("a blank line the count reads") << QByteArray("3\r\n1\r\n2\r\n\r\n") << false;
+        QTest::newRow("full-width commas") << QByteArray("3\xEF\xBC\x8C"
+                                                         "1\xEF\xBC\x8C"
+                                                         "2,3\r\n")
+                                           << true;
+        QTest::newRow("a tab inside a field") << QByteArray("2,1\t2,3\r\n") << false;
+        QTest::newRow("a negative count and values") << QByteArray("-2,1,2\r\n") << true;
+        std::mt19937 random(20250101);
+        for (int i = 0; i < 60; ++i)
+            QTest::addRow("random file %d", i) << randomDataFile(random) << (i % 2 == 1);
+    }
+
+    void reading_and_writing_back_changes_only_what_was_edited()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, byEnter);
+
+        const QString file = path(u"X.DAT"_s);
+        writeFile(file, bytes);
+        DrivenWindow window(m_dir->path());
+        window.name(u"X.DAT"_s);
+        window.click("Command2");
+        const auto writeBack = [&] { byEnter ? window.enter() : window.click("Command8"); };
+        if (!window.text2->isNew()) {
+            // Nothing the file holds can be written back from this view: the file stays.
+            writeBack();
+            QCOMPARE(fileBytes(file), bytes);
+            return;
+        }
+        const QList<QByteArray> fields = fieldsOf(bytes);
+        QCOMPARE(window.shown().toUtf8(), fields.join(','));
+
+        writeBack();
+        QCOMPARE(fieldsOf(fileBytes(file)), fields);
+
+        writeFile(file, bytes);
+        window.click("Command2");
+        const int edited = int(fields.size()) / 2;
+        selectField(window.text2, edited);
+        QTest::keyClicks(window.text2, u"777"_s);
+        writeBack();
+        QList<QByteArray> expected = fields;
+        expected[edited] = "777";
+        QCOMPARE(fieldsOf(fileBytes(file)), expected);
+    }
+
+    // A file the view cannot hold as it stands is shown to be read, never written back: what is
+    // not shown, or not shown as it is, would be lost. Emptied by a double click, the view takes
+    // new text again.
+    void a_file_the_view_cannot_hold_whole_is_never_written_back_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message"); // what the read says after "名为…的文件数据有误："
+        QTest::addColumn<int>("shownFields");
+
+        QTest::newRow("more fields than the view shows")
+            << "1" + QByteArray(",5").repeated(2000)
+            << u"文件太长，只显示了前 %1 个数据"_s.arg(MaxShownFields) << MaxShownFields;
+        QTest::newRow("a value too long for a number") << "2\r\n7\r\n" + QByteArray(5000, '9') + "\r\n"
+                                                       << u"第 3 个数据太长，只显示了它前面的数据"_s << 2;
+        QTest::newRow("bytes that are no UTF-8")
+            << QByteArray("2,1,\xFF\xFE\r\n") << u"第 3 个数据“\uFFFD\uFFFD”不是数"_s << 3;
+        // No number, so the message names it; the view would give the space back as a plain one.
+        QTest::newRow("a no-break space") << QByteArray("2,1,2\xC2\xA0"
+                                                        "5\r\n")
+                                          << u"第 3 个数据“2\u00A05”不是数"_s << 3;
+    }
+
+    void a_file_the_view_cannot_hold_whole_is_never_written_back()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFETCH(int, shownFields);
+
+        writeFile(path(u"X.DAT"_s), bytes);
+        DrivenWindow window(m_dir->path());
+        window.name(u"X.DAT"_s);
+        window.click("Command2");
+        const QString fn = window.form.formState().fn;
+        QCOMPARE(window.shown().count(u',') + 1, shownFields);
+        QCOMPARE(window.form.surface().image(),
+                 window.printed({u"名为"_s + fn + u"的文件数据有误："_s + message}));
+
+        const QString shown = window.shown();
+        window.text2->setFocus();
+        QTest::keyClick(window.text2, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(window.text2, u"0"_s);
+        QCOMPARE(window.shown(), shown);
+        for (const bool byEnter : {false, true}) {
+            window.form.surface().clear();
+            byEnter ? window.enter() : window.click("Command8");
+            QCOMPARE(fileBytes(path(u"X.DAT"_s)), bytes);
+            QCOMPARE(window.form.surface().image(),
+                     window.printed({u"右边框显示的不是文件原来的全部内容，不能写回"_s}));
+        }
+
+        QTest::mouseDClick(window.text2->viewport(), Qt::LeftButton);
+        QTest::keyClicks(window.text2, u"1,5"_s);
+        window.click("Command8");
+        QCOMPARE(fileBytes(path(u"X.DAT"_s)), QByteArray("1,5\r\n"));
     }
 
     void a_message_is_printed_where_the_last_one_ended()
@@ -514,7 +722,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("801 values") << QByteArray("801\r\n1\r\n2\r\n");
-        QTest::newRow("count is no number") << QByteArray("many\r\n1\r\n");
+        QTest::newRow("an empty file") << QByteArray("");
     }
 
     // The view a failed read left empty is nothing the user or the read put there: writing it
@@ -786,6 +994,204 @@ private slots:
         QCOMPARE(window.shown(), u"kept"_s);
         QCOMPARE(window.form.surface().image(),
                  window.printed({u"名为"_s + path(u"Velstrand.cpp"_s) + u"的文件没找到"_s}));
+    }
+
+    // ---- naming a file by its full path ----
+
+    // A full path typed into the name box is the file, whatever folder the chooser shows. The
+    // chooser follows it when the typing is done (Enter, or leaving the box), not at every key.
+    void a_full_path_typed_names_that_file_and_the_chooser_follows_data()
+    {
+        QTest::addColumn<bool>("byEnter"); // or by leaving the box for a button
+        QTest::newRow("Enter") << true;
+        QTest::newRow("leaving the box") << false;
+    }
+
+    void a_full_path_typed_names_that_file_and_the_chooser_follows()
+    {
+        QFETCH(bool, byEnter);
+
+        QVERIFY(QDir(m_dir->path()).mkdir(u"data"_s));
+        QVERIFY(QDir(m_dir->path()).mkdir(u"elsewhere"_s));
+        writeFile(path(u"data/OTHER.DAT"_s), "1,9\r\n");
+        writeFile(path(u"data/POS.DAT"_s), "3,10,20,30\r\n");
+        DrivenWindow window(m_dir->path());
+        window.dir1->setPath(path(u"elsewhere"_s));
+        auto *file1 = window.form.findChild<FileList *>(u"File1"_s);
+
+        const QString full = path(u"data/POS.DAT"_s);
+        window.text1->clear();
+        window.text1->setFocus();
+        for (qsizetype typed = 1; typed <= full.size(); ++typed) {
+            QTest::keyClick(window.text1, full[typed - 1].toLatin1());
+            QCOMPARE(window.form.formState().fn, full.first(typed));
+            QCOMPARE(window.dir1->path(), path(u"elsewhere"_s)); // the chooser stays while typing
+        }
+        if (byEnter)
+            QTest::keyClick(window.text1, Qt::Key_Return);
+        window.click("Command2");
+
+        QCOMPARE(window.shown(), u"3,10,20,30"_s);
+        QCOMPARE(window.form.surface().image(), window.printed({}));
+        QCOMPARE(window.text1->text(), full);
+        QCOMPARE(window.form.formState().fn, full);
+        QCOMPARE(window.dir1->path(), path(u"data"_s));
+        QCOMPARE(file1->path(), path(u"data"_s));
+        QVERIFY(file1->currentItem());
+        QCOMPARE(file1->currentItem()->text(), u"POS.DAT"_s);
+
+        // Picking another file in the folder now shown names that one.
+        QTest::mouseClick(
+            file1->viewport(), Qt::LeftButton, {},
+            file1->visualItemRect(file1->findItems(u"OTHER.DAT"_s, Qt::MatchExactly).constFirst()).center());
+        QCOMPARE(window.form.formState().fn, path(u"data/OTHER.DAT"_s));
+    }
+
+    // A full path into a folder that is not there is still the name typed, and the chooser
+    // stays; a folder typed is opened in the chooser and names no data file.
+    void a_full_path_that_is_no_file_is_named_as_typed_data()
+    {
+        QTest::addColumn<QString>("typed"); // in the test's folder
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("message"); // %1 is the path typed
+
+        QTest::newRow("into a missing folder")
+            << u"no such folder/NEW.DAT"_s << QString() << u"名为%1的文件没找到"_s;
+        QTest::newRow("a folder") << u"sub"_s << u"sub"_s << u"名为%1的文件无法打开"_s;
+    }
+
+    void a_full_path_that_is_no_file_is_named_as_typed()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, opened);
+        QFETCH(QString, message);
+
+        QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_s));
+        DrivenWindow window(m_dir->path());
+        const QString full = path(typed);
+        window.name(full);
+        QTest::keyClick(window.text1, Qt::Key_Return);
+        QCOMPARE(window.form.formState().fn, full);
+        QCOMPARE(window.dir1->path(), opened.isEmpty() ? m_dir->path() : path(opened));
+        window.click("Command2");
+        QCOMPARE(window.form.surface().image(), window.printed({message.arg(full)}));
+    }
+
+    // ---- quitting ----
+
+    // Leaving with an edit not written back asks first, by either exit button or the window's
+    // close: 写回 writes it and leaves, 不写回 leaves without it, 取消 stays with the edit.
+    void quitting_with_an_edit_asks_whether_to_write_it_back_data()
+    {
+        QTest::addColumn<QString>("way"); // Command4, Command9 or close
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<QByteArray>("file");
+
+        for (const QString &way : {u"Command4"_s, u"Command9"_s, u"close"_s}) {
+            QTest::addRow("%s, 写回", qPrintable(way))
+                << way << u"写回"_s << true << QByteArray("3,10,20,35\r\n");
+            QTest::addRow("%s, 不写回", qPrintable(way))
+                << way << u"不写回"_s << true << QByteArray("3\r\n10\r\n20\r\n30\r\n");
+            QTest::addRow("%s, 取消", qPrintable(way))
+                << way << u"取消"_s << false << QByteArray("3\r\n10\r\n20\r\n30\r\n");
+        }
+    }
+
+    void quitting_with_an_edit_asks_whether_to_write_it_back()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, answer);
+        QFETCH(bool, left);
+        QFETCH(QByteArray, file);
+
+        writeFile(path(u"G.DAT"_s), "3\r\n10\r\n20\r\n30\r\n");
+        DrivenWindow window(m_dir->path());
+        window.name(u"G.DAT"_s);
+        window.click("Command2");
+        QTest::keyClick(window.text2, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(window.text2, Qt::Key_Backspace);
+        QTest::keyClicks(window.text2, u"5"_s);
+
+        MessageBoxAnswerer answerer({answer});
+        way == u"close" ? void(window.form.close()) : window.click(way);
+        QCOMPARE(answerer.answered, 1);
+        QCOMPARE(answerer.texts, QStringList{u"显示的数据已改动，还没有写回文件。要写回吗？"_s});
+        QCOMPARE(answerer.titles, QStringList{u"Quorvane"_s});
+        QStringList buttons = answerer.buttons.value(0);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{u"不写回"_s, u"写回"_s, u"取消"_s}));
+        QCOMPARE(window.form.isVisible(), !left);
+        QCOMPARE(fileBytes(path(u"G.DAT"_s)), file);
+        if (!left)
+            QCOMPARE(window.shown(), u"3,10,20,35"_s);
+    }
+
+    // 写回 that fails keeps the window open with the edit and says why.
+    void quitting_stays_when_the_write_back_fails()
+    {
+        writeFile(path(u"blocker"_s), "a file, not a directory");
+        DrivenWindow window(m_dir->path());
+        window.name(u"blocker/G.DAT"_s);
+        QTest::keyClicks(window.text2, u"1,5"_s);
+
+        MessageBoxAnswerer answerer({u"写回"_s});
+        window.click("Command9");
+        QCOMPARE(answerer.answered, 1);
+        QVERIFY(window.form.isVisible());
+        QCOMPARE(window.shown(), u"1,5"_s);
+        QCOMPARE(window.form.surface().image(),
+                 window.printed({u"名为"_s + path(u"blocker/G.DAT"_s) + u"的文件无法写入"_s}));
+
+        // Asked again, the student may still leave without it.
+        answerer.queue(u"不写回"_s);
+        window.click("Command9");
+        QCOMPARE(answerer.answered, 2);
+        QVERIFY(!window.form.isVisible());
+    }
+
+    void quitting_asks_nothing_without_an_edit_data()
+    {
+        QTest::addColumn<QString>("before"); // what was done before quitting
+
+        QTest::newRow("a file just read") << u"read"_s;
+        QTest::newRow("an edit written back") << u"write back"_s;
+        QTest::newRow("an edit written back by Enter") << u"Enter"_s;
+        QTest::newRow("an edit undone") << u"undo"_s;
+        QTest::newRow("the source shown over an edit") << u"source"_s;
+        QTest::newRow("the view emptied by a double click") << u"double click"_s;
+    }
+
+    void quitting_asks_nothing_without_an_edit()
+    {
+        QFETCH(QString, before);
+
+        QVERIFY(QDir(m_dir->path()).mkdir(u"program"_s));
+        writeFile(path(u"program/Velstrand.cpp"_s), "// the lesson\n");
+        writeFile(path(u"G.DAT"_s), "3,10,20,30\r\n");
+        DrivenWindow window(m_dir->path());
+        window.form.setProgramDirectory(path(u"program"_s));
+        window.name(u"G.DAT"_s);
+        window.click("Command2");
+        if (before != u"read") {
+            QTest::keyClick(window.text2, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(window.text2, u"0"_s);
+        }
+        if (before == u"write back")
+            window.click("Command8");
+        else if (before == u"Enter")
+            window.enter();
+        else if (before == u"undo")
+            QTest::keyClick(window.text2, Qt::Key_Z, Qt::ControlModifier);
+        else if (before == u"source")
+            window.click("Command7");
+        else if (before == u"double click")
+            QTest::mouseDClick(window.text2->viewport(), Qt::LeftButton);
+
+        MessageBoxAnswerer answerer;
+        window.click("Command4");
+        QCOMPARE(answerer.unexpected, 0);
+        QVERIFY(!window.form.isVisible());
     }
 };
 

@@ -32,6 +32,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(ReadStatus)
+Q_DECLARE_METATYPE(DataFileFault::Kind)
 Q_DECLARE_METATYPE(std::function<QByteArray()>)
 Q_DECLARE_METATYPE(std::optional<double>)
 
@@ -279,6 +280,133 @@ private slots:
         QCOMPARE(std::localeconv()->decimal_point, ",");
         QCOMPARE(QLocale().decimalPoint(), u","_s);
         checkReading();
+    }
+
+    // The text view's reading: every field as the file spells it, and the first fault with its
+    // place. Whatever the view shows, the count and the values are those a chart reads.
+    void reading_for_the_text_view_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<DataFileFault::Kind>("fault");
+        QTest::addColumn<int>("field");    // where the fault is: 1 for the count
+        QTest::addColumn<QString>("text"); // the field it quotes, or the count's text
+        QTest::addColumn<int>("values");   // how many values follow the count, for a count fault
+
+        using F = DataFileFault;
+        const auto valid = [](const char *name, const QByteArray &bytes, const QStringList &fields) {
+            QTest::newRow(name) << bytes << fields << true << F::None << 0 << QString() << 0;
+        };
+        // Spelled as the file spells them, whatever single precision makes of them.
+        valid("numbers beyond single precision keep their spelling",
+              "4,299792458,1234567.89,3.14159265358979,6.02214076e23\r\n",
+              {u"4"_s, u"299792458"_s, u"1234567.89"_s, u"3.14159265358979"_s, u"6.02214076e23"_s});
+        valid("a count as typed", "3.0,+1,.5,1E3\r\n", {u"3.0"_s, u"+1"_s, u".5"_s, u"1E3"_s});
+        valid("byte order mark, line ends and blanks are no part of a field",
+              "\xEF\xBB\xBF 3 ,\t10\t\r\n 20 \r30\n", {u"3"_s, u"10"_s, u"20"_s, u"30"_s});
+        valid("empty fields stay empty", "3,10,,\r\n", {u"3"_s, u"10"_s, QString(), QString()});
+        valid("blank lines at the end are line ends", "3\r\n1\r\n2\r\n3\r\n\r\n \t\n\r",
+              {u"3"_s, u"1"_s, u"2"_s, u"3"_s});
+        valid("a blank line the count reads is an empty value", "3\r\n1\r\n2\r\n\r\n",
+              {u"3"_s, u"1"_s, u"2"_s, QString()});
+        valid("count 0 alone", "0\r\n", {u"0"_s});
+
+        // Faults, each at its place.
+        QTest::newRow("a word in the middle")
+            << QByteArray("5,12,13,\xE6\xB8\xA9\xE5\xBA\xA6,14,15\r\n")
+            << QStringList{u"5"_s, u"12"_s, u"13"_s, u"温度"_s, u"14"_s, u"15"_s} << true << F::NotANumber
+            << 4 << u"温度"_s << 0;
+        QTest::newRow("a count that is no number")
+            << QByteArray("many,10\r\n") << QStringList{u"many"_s, u"10"_s} << true << F::NotANumber << 1
+            << u"many"_s << 0;
+        QTest::newRow("full-width commas make one field")
+            << QByteArray("3\xEF\xBC\x8C"
+                          "1\r\n")
+            << QStringList{u"3，1"_s} << true << F::FullWidthComma << 1 << u"3，1"_s << 0;
+        QTest::newRow("a value beyond single precision")
+            << QByteArray("2,1e39,5\r\n") << QStringList{u"2"_s, u"1e39"_s, u"5"_s} << true << F::OutOfRange
+            << 2 << u"1e39"_s << 0;
+        QTest::newRow("a count beyond double range") << QByteArray("1e309\r\n") << QStringList{u"1e309"_s}
+                                                     << true << F::OutOfRange << 1 << u"1e309"_s << 0;
+        QTest::newRow("more values than the count")
+            << QByteArray("5,1,2,3,4,5,60\r\n")
+            << QStringList{u"5"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"60"_s} << true << F::MoreValues
+            << 0 << u"5"_s << 6;
+        QTest::newRow("a surplus that is no number is still surplus")
+            << QByteArray("2,5,6,x\r\n") << QStringList{u"2"_s, u"5"_s, u"6"_s, u"x"_s} << true
+            << F::MoreValues << 0 << u"2"_s << 3;
+        QTest::newRow("fewer values than the count")
+            << QByteArray("5\r\n1\r\n2\r\n") << QStringList{u"5"_s, u"1"_s, u"2"_s} << true << F::FewerValues
+            << 0 << u"5"_s << 2;
+        QTest::newRow("a blank first line")
+            << QByteArray("\r\n3,1,2,3\r\n") << QStringList{QString(), u"3"_s, u"1"_s, u"2"_s, u"3"_s} << true
+            << F::BlankFirstLine << 1 << QString() << 0;
+        QTest::newRow("a first line of blanks") << QByteArray(" \t ") << QStringList{QString()} << true
+                                                << F::BlankFirstLine << 1 << QString() << 0;
+        QTest::newRow("an empty count before a comma")
+            << QByteArray(",5\r\n") << QStringList{QString(), u"5"_s} << true << F::EmptyCount << 1
+            << QString() << 0;
+        QTest::newRow("an empty file")
+            << QByteArray() << QStringList() << true << F::Empty << 0 << QString() << 0;
+        QTest::newRow("a byte order mark alone")
+            << QByteArray("\xEF\xBB\xBF") << QStringList() << true << F::Empty << 0 << QString() << 0;
+        QTest::newRow("a count above 800 shows nothing")
+            << QByteArray("801\r\n1\r\n") << QStringList() << true << F::None << 0 << QString() << 0;
+
+        // What the view cannot give back as the file has it.
+        QTest::newRow("bytes that are no UTF-8")
+            << QByteArray("2,1,\xFF\r\n") << QStringList{u"2"_s, u"1"_s, u"\uFFFD"_s} << false
+            << F::NotANumber << 3 << u"\uFFFD"_s << 0;
+        QTest::newRow("a second byte order mark would be skipped when read again")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                          "0\r\n")
+            << QStringList{u"\uFEFF0"_s} << false << F::NotANumber << 1 << u"\uFEFF0"_s << 0;
+        QTest::newRow("a value too long for a number")
+            << "2\r\n7\r\n" + QByteArray(2000, '9') << QStringList{u"2"_s, u"7"_s} << false << F::TooLong << 3
+            << QString() << 0;
+        QTest::newRow("a count too long for a number")
+            << QByteArray(2000, '7') << QStringList() << false << F::TooLong << 1 << QString() << 0;
+        QStringList manyFields{u"1"_s};
+        while (manyFields.size() < MaxShownFields)
+            manyFields.append(u"5"_s);
+        QTest::newRow("more fields than the view shows")
+            << "1" + QByteArray(",5").repeated(2000) << manyFields << false << F::TooManyFields
+            << MaxShownFields + 1 << QString() << 0;
+        // 800 valid values of 100 digits each: the view stops at its size, the charts read them all.
+        const QByteArray longOne = QByteArray(99, '0') + '1';
+        QStringList longFields{u"800"_s};
+        while ((longFields.size() - 1) * longOne.size() + longOne.size() <= MaxShownBytes - 3)
+            longFields.append(QString::fromLatin1(longOne));
+        QTest::newRow("more text than the view shows")
+            << "800\r\n" + (longOne + "\r\n").repeated(800) << longFields << false << F::TooManyFields
+            << int(longFields.size()) + 1 << QString() << 0;
+    }
+
+    void reading_for_the_text_view()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, fields);
+        QFETCH(bool, whole);
+        QFETCH(DataFileFault::Kind, fault);
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(int, values);
+
+        const QString path = writeFixture(bytes);
+        const DataFileText file = readDataFileText(path);
+        QCOMPARE(file.fields(), fields);
+        QCOMPARE(file.whole, whole);
+        QCOMPARE(file.fault.kind, fault);
+        if (fault != DataFileFault::None && fault != DataFileFault::Empty) {
+            QCOMPARE(file.fault.field, field);
+            QCOMPARE(file.fault.text, text);
+            QCOMPARE(file.fault.values, values);
+        }
+        const DataFileContent chart = readDataFile(path);
+        QCOMPARE(file.content.status, chart.status);
+        QCOMPARE(file.content.count, chart.count);
+        QCOMPARE(file.content.values, chart.values);
     }
 
     void files_that_are_not_data_files()

@@ -16,7 +16,6 @@ Q_DECLARE_METATYPE(WriteFailure)
 
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +41,11 @@ const QString Quiet;
 const QString NotFound = u"名为%1的文件没找到"_s;
 const QString CannotOpen = u"名为%1的文件无法打开"_s;
 const QString Malformed = u"名为%1的文件数据有误"_s;
+// The text view's read says what is wrong and where, after Malformed.
+QString wrong(const QString &what)
+{
+    return Malformed + u"："_s + what;
+}
 const QString TooFew = u"数据个数太少，无法作图"_s;
 
 QByteArray randomBytes(qsizetype size, unsigned seed)
@@ -51,23 +55,6 @@ QByteArray randomBytes(qsizetype size, unsigned seed)
     for (char &byte : bytes)
         byte = char(random());
     return bytes;
-}
-
-// Whether a text view line holds, field by field, plain decimal texts of the same
-// single-precision numbers as `expected`.
-bool showsTheSameFloats(const QString &shown, const QString &expected)
-{
-    const QStringList fields = shown.split(u',');
-    const QStringList wanted = expected.split(u',');
-    if (fields.size() != wanted.size())
-        return false;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        bool ok = false;
-        const float value = QLocale::c().toFloat(fields[i], &ok);
-        if (!ok || fields[i].contains(u'e', Qt::CaseInsensitive) || value != QLocale::c().toFloat(wanted[i]))
-            return false;
-    }
-    return true;
 }
 
 // Three values per line, so that the expected text view line is easy to build.
@@ -123,56 +110,78 @@ private slots:
         const auto file = [](const char *name, const QByteArray &bytes) -> QTestData & {
             return QTest::newRow(name) << Shape::File << bytes;
         };
-        const auto malformed = [&](const char *name, const QByteArray &bytes, const QString &shown) {
-            file(name, bytes) << shown << Malformed << Malformed << Malformed << Malformed;
+        const auto malformed = [&](const char *name, const QByteArray &bytes, const QString &shown,
+                                   const QString &what) {
+            file(name, bytes) << shown << wrong(what) << Malformed << Malformed << Malformed;
         };
-        const auto tooFew = [&](const char *name, const QByteArray &bytes, const QString &shown) {
-            file(name, bytes) << shown << Quiet << TooFew << TooFew << TooFew;
+        const auto tooFew = [&](const char *name, const QByteArray &bytes, const QString &shown,
+                                const QString &read) {
+            file(name, bytes) << shown << read << TooFew << TooFew << TooFew;
         };
-        const auto drawn = [&](const char *name, const QByteArray &bytes, const QString &shown) {
-            file(name, bytes) << shown << Quiet << Drawn << Drawn << Drawn;
+        const auto drawn = [&](const char *name, const QByteArray &bytes, const QString &shown,
+                               const QString &read) {
+            file(name, bytes) << shown << read << Drawn << Drawn << Drawn;
         };
 
-        malformed("empty file", QByteArray(""), QString());
-        tooFew("only spaces: one empty field, a count of 0", QByteArray("   \t  "), u"0"_s);
-        malformed("a word", QByteArray("hello\r\n"), QString());
-        malformed("nan as the count", QByteArray("nan\r\n1\r\n2\r\n"), QString());
-        malformed("inf among the values", QByteArray("3\r\n1\r\ninf\r\n2\r\n"), u"3,1"_s);
-        malformed("a count of 1e999", QByteArray("1e999\r\n1\r\n2\r\n"), QString());
-        tooFew("a negative count", QByteArray("-5,1,2,3\r\n"), u"-5"_s);
-        tooFew("a count of -0", QByteArray("-0\r\n1\r\n2\r\n"), u"0"_s);
-        drawn("empty fields read as 0", QByteArray("3,,5,\r\n"), u"3,0,5,0"_s);
-        malformed("a word among the values", QByteArray("3,10,abc,30\r\n"), u"3,10"_s);
-        malformed("a short file", QByteArray("5\r\n1\r\n2\r\n"), u"5,1,2"_s);
-        malformed("a 5 MB line of digits as the count", QByteArray(5 << 20, '7'), QString());
+        malformed("empty file", QByteArray(""), QString(), u"文件是空的"_s);
+        tooFew("only spaces: one empty field, a count of 0", QByteArray("   \t  "), QString(),
+               wrong(u"第 1 行是空的"_s));
+        malformed("a word", QByteArray("hello\r\n"), u"hello"_s, u"第 1 个数据“hello”不是数"_s);
+        malformed("nan as the count", QByteArray("nan\r\n1\r\n2\r\n"), u"nan,1,2"_s,
+                  u"第 1 个数据“nan”不是数"_s);
+        malformed("inf among the values", QByteArray("3\r\n1\r\ninf\r\n2\r\n"), u"3,1,inf,2"_s,
+                  u"第 3 个数据“inf”不是数"_s);
+        malformed("a count of 1e999", QByteArray("1e999\r\n1\r\n2\r\n"), u"1e999,1,2"_s,
+                  u"第 1 个数据“1e999”超出范围"_s);
+        tooFew("a negative count", QByteArray("-5,1,2,3\r\n"), u"-5,1,2,3"_s,
+               wrong(u"个数写的是 -5，后面有 3 个数据"_s));
+        tooFew("a count of -0", QByteArray("-0\r\n1\r\n2\r\n"), u"-0,1,2"_s,
+               wrong(u"个数写的是 -0，后面有 2 个数据"_s));
+        drawn("empty fields read as 0", QByteArray("3,,5,\r\n"), u"3,,5,"_s, Quiet);
+        malformed("a word among the values", QByteArray("3,10,abc,30\r\n"), u"3,10,abc,30"_s,
+                  u"第 3 个数据“abc”不是数"_s);
+        malformed("a short file", QByteArray("5\r\n1\r\n2\r\n"), u"5,1,2"_s,
+                  u"个数写的是 5，后面只有 2 个数据"_s);
+        malformed("a 5 MB line of digits as the count", QByteArray(5 << 20, '7'), QString(),
+                  u"第 1 个数据太长"_s);
         malformed("a 5 MB line of digits as a value", "2\r\n7\r\n" + QByteArray(5 << 20, '9') + "\r\n",
-                  u"2,7"_s);
+                  u"2,7"_s, u"第 3 个数据太长，只显示了它前面的数据"_s);
         const ValuesFile values = eightHundredValues();
-        drawn("800 values, then 20 MB of garbage", values.bytes + randomBytes(20 << 20, 7), values.shown);
-        malformed("random binary", "\x89PNG\r\n\x1a\n" + randomBytes(64 << 10, 11), QString());
+        drawn("800 values, then 20 MB without a comma or a line end",
+              values.bytes + QByteArray(20 << 20, 'x'), values.shown,
+              wrong(u"第 802 个数据太长，只显示了它前面的数据"_s));
+        drawn("800 values, then 20 MB of more values",
+              values.bytes + QByteArray("1234\r\n").repeated((20 << 20) / 6),
+              u"^"_s + values.shown + u",1234,"_s,
+              wrong(u"文件太长，只显示了前 %1 个数据"_s.arg(MaxShownFields)));
+        malformed("random binary", "\x89PNG\r\n\x1a\n" + randomBytes(64 << 10, 11), u"^\uFFFDPNG,\u001A,"_s,
+                  u"第 1 个数据“\uFFFDPNG”不是数"_s);
         malformed("UTF-16 text",
                   QByteArray("\xFF\xFE"
                              "3\0\r\0\n\0"
                              "1\0\r\0\n\0",
                              14),
-                  QString());
+                  u"\uFFFD\uFFFD3\u0000,\u0000,\u00001\u0000,\u0000,\u0000"_s,
+                  u"第 1 个数据“\uFFFD\uFFFD3\u0000”不是数"_s);
         malformed("UTF-16 text without a byte order mark",
                   QByteArray("3\0\r\0\n\0"
                              "1\0\r\0\n\0",
                              12),
-                  QString());
-        // Which of the 39-digit texts of the float nearest 3e38 is shown is open; it must be plain
-        // decimal and read back to that float.
-        drawn("huge values", QByteArray("3,3e38,-3e38,1\r\n"), u"~3,3e38,-3e38,1"_s);
-        malformed("a value beyond single precision", QByteArray("2,1e39,5\r\n"), u"2"_s);
+                  u"3\u0000,\u0000,\u00001\u0000,\u0000,\u0000"_s, u"第 1 个数据“3\u0000”不是数"_s);
+        drawn("huge values", QByteArray("3,3e38,-3e38,1\r\n"), u"3,3e38,-3e38,1"_s, Quiet);
+        malformed("a value beyond single precision", QByteArray("2,1e39,5\r\n"), u"2,1e39,5"_s,
+                  u"第 2 个数据“1e39”超出范围"_s);
         file("a count beyond 800", QByteArray("1e300\r\n1\r\n"))
             << QString() << u"数据个数太多"_s << u"数据个数太多"_s << u"数据个数太多"_s << u"数据个数太多"_s;
-        drawn("denormal values", QByteArray("3,1e-45,-1e-45,0\r\n"),
-              u"3,0.%1,-0.%1,0"_s.arg(QString(44, u'0') + u'1'));
-        tooFew("a denormal count", QByteArray("4.9e-324\r\n1\r\n"), u"0.%1"_s.arg(QString(323, u'0') + u'5'));
-        malformed("quotes around the fields", QByteArray("\"3\",\"1\",\"2\",\"3\"\r\n"), QString());
-        malformed("NUL bytes in a value", QByteArray("3\r\n1\r\n\0\0\r\n3\r\n", 13), u"3,1"_s);
-        malformed("NUL bytes only", QByteArray(64, '\0'), QString());
+        drawn("denormal values", QByteArray("3,1e-45,-1e-45,0\r\n"), u"3,1e-45,-1e-45,0"_s, Quiet);
+        tooFew("a denormal count", QByteArray("4.9e-324\r\n1\r\n"), u"4.9e-324,1"_s,
+               wrong(u"个数写的是 4.9e-324，后面有 1 个数据"_s));
+        malformed("quotes around the fields", QByteArray("\"3\",\"1\",\"2\",\"3\"\r\n"),
+                  u"\"3\",\"1\",\"2\",\"3\""_s, u"第 1 个数据“\"3\"”不是数"_s);
+        malformed("NUL bytes in a value", QByteArray("3\r\n1\r\n\0\0\r\n3\r\n", 13), u"3,1,\u0000\u0000,3"_s,
+                  u"第 3 个数据“\u0000\u0000”不是数"_s);
+        malformed("NUL bytes only", QByteArray(64, '\0'), QString(64, QChar(0)),
+                  u"第 1 个数据“"_s + QString(20, QChar(0)) + u"…”不是数"_s);
 
         const auto special = [](const char *name, Shape shape, const QString &read, const QString &charts) {
             QTest::newRow(name) << shape << QByteArray() << QString() << read << charts << charts << charts;
@@ -232,10 +241,11 @@ private slots:
         // at the top left of the fresh window.
         window.text2->setPlainText(u"before"_s);
         window.click(u"Command2"_s);
-        if (shown.startsWith(u'~'))
-            QVERIFY2(showsTheSameFloats(window.shown(), shown.sliced(1)), qPrintable(window.shown()));
+        if (shown.startsWith(u'^'))
+            QVERIFY2(window.shown().startsWith(shown.sliced(1)), qPrintable(window.shown().left(80)));
         else
             QCOMPARE(window.shown(), shown);
+        const bool writable = window.text2->isNew();
         QCOMPARE(window.form.surface().image(),
                  window.printed(read.isEmpty() ? QStringList() : QStringList{message(read)}));
 
@@ -262,6 +272,17 @@ private slots:
         QCOMPARE(entriesOf(m_dir->path()), entriesBefore);
         for (qsizetype i = 0; i < entriesBefore.size(); ++i)
             QCOMPARE(fingerprint(path(entriesBefore[i])), printsBefore[i]);
+
+        // Read again and written straight back, the file keeps every field it had; a view that
+        // could not hold it all writes nothing.
+        if (shape != Shape::File)
+            return;
+        window.click(u"Command2"_s);
+        window.click(u"Command8"_s);
+        if (writable)
+            QCOMPARE(fieldsOf(fileBytes(target)), fieldsOf(bytes));
+        else
+            QCOMPARE(fileBytes(target), bytes);
     }
 
     // ---- failing disks ----

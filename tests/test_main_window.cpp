@@ -300,6 +300,8 @@ private slots:
             << u"/work"_s << u" new .dat "_s << u"/work/ new .dat "_s;
         QTest::newRow("empty name leaves the separator") << u"/work"_s << QString() << u"/work/"_s;
         QTest::newRow("no directory, no path: never the root's") << QString() << u"A.DAT"_s << QString();
+        QTest::newRow("a full path is the file itself")
+            << u"/work"_s << u"/home/student/A.DAT"_s << u"/home/student/A.DAT"_s;
     }
 
     void fn_has_exactly_one_separator()

@@ -38,11 +38,13 @@ struct Accepted
 
 // Answers the count dialog accepts, with the file each must give.
 const Accepted AcceptedAnswers[] = {
-    {"50", "50", 50},     {"800", "800", 800},   {"3", "3", 3},    {"0", "0", 0},       {"-2", "-2", 0},
+    {"50", "50", 50},     {"800", "800", 800},   {"3", "3", 3},    {"0", "0", 0},       {"-0", "0", 0},
     {"12.5", "12.5", 12}, {" 7 apples", "7", 7}, {".5", "0.5", 0}, {"1e2", "100", 100},
 };
 // Answers it refuses and asks again after.
-const char *const RefusedAnswers[] = {"801", "abc", "", "1e999", "  ", "-", "1e3"};
+const char *const RefusedAnswers[] = {"801", "abc", "", "1e999", "  ", "-", "1e3", "-2", "-0.5"};
+// The answers to the question on leaving with an edit not written back.
+const char *const QuitAnswers[] = {"写回", "不写回", "取消"};
 
 // Whether bytes are a whole file in the generator's shape with this count text and that many
 // whole numbers from -2000 to 1999.
@@ -197,7 +199,7 @@ private slots:
         QVERIFY(bare.x() >= 0);
 
         const int steps = 3000;
-        int restarts = 0, generated = 0, writtenBack = 0;
+        int restarts = 0, generated = 0, writtenBack = 0, questions = 0;
         for (int i = 0; i < steps; ++i) {
             m_target.clear();
             m_isNewContent = nullptr;
@@ -326,12 +328,33 @@ private slots:
                     window->click(u"Command2"_s);
                     break;
                 }
-                // Exit, and start the program again.
+                // Exit, and start the program again once it ended. An edit not written back is
+                // asked about first; 写回 writes it as the write-back button does.
+                const QString answer = QString::fromUtf8(QuitAnswers[pick(std::size(QuitAnswers))]);
                 step = u"exit"_s;
+                const QByteArray text = window->shown().replace(u'\n', u"\r\n"_s).toUtf8() + "\r\n";
+                MessageBoxAnswerer question({answer});
                 window->click(chance(0.5) ? u"Command4"_s : u"Command9"_s);
-                QVERIFY2(!window->form.isVisible(), "the exit button left the window open");
-                window = open();
-                ++restarts;
+                const bool asked = question.answered == 1;
+                if (asked) {
+                    step += u", asked, answering "_s + answer;
+                    ++questions;
+                }
+                QVERIFY2(question.unexpected == 0, qPrintable(step + u": a question nobody expected"_s));
+                const bool left = !window->form.isVisible();
+                // 取消 stays; 写回 stays only when the write failed, and then changed no file.
+                const bool mustStay = asked && answer == u"取消"_s;
+                const bool mayStay = asked && answer != u"不写回"_s;
+                QVERIFY2(left ? !mustStay : mayStay,
+                         qPrintable(step + u": the window stayed or went against the answer"_s));
+                if (asked && answer == u"写回"_s && left) {
+                    m_target = landingName(fn);
+                    m_isNewContent = [text](const QByteArray &bytes) { return bytes == text; };
+                }
+                if (left) {
+                    window = open();
+                    ++restarts;
+                }
                 break;
             }
             step = u"step %1 (fn %2): "_s.arg(i).arg(fn) + step;
@@ -348,8 +371,10 @@ private slots:
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QVERIFY2(pipe.readersSeen() == 0, qPrintable(step + u": the named pipe was opened"_s));
         }
-        qInfo("%d steps: %d generations, %d write-backs, %d restarts; %zu regular files at the end", steps,
-              generated, writtenBack, restarts, m_files.size());
+        qInfo("%d steps: %d generations, %d write-backs, %d restarts, %d questions on leaving; %zu regular "
+              "files at "
+              "the end",
+              steps, generated, writtenBack, restarts, questions, m_files.size());
     }
 };
 
