@@ -53,13 +53,6 @@ void printLine(std::FILE *stream, const QString &text)
     std::fputc('\n', stream);
 }
 
-int usageError(const QString &why)
-{
-    printLine(stderr, why);
-    printLine(stderr, u"用 quorvane --help 查看用法。"_s);
-    return 2;
-}
-
 // Qt's help text with its few English words in Chinese, whatever translations are installed.
 QString chineseHelp(const QCommandLineParser &parser)
 {
@@ -101,6 +94,13 @@ std::optional<double> parseScale(const QString &text)
 }
 
 } // namespace
+
+int usageError(const QString &why)
+{
+    printLine(stderr, why);
+    printLine(stderr, u"用 quorvane --help 查看用法。"_s);
+    return 2;
+}
 
 bool isChartCommandLine(const QStringList &arguments)
 {

@@ -49,7 +49,7 @@ public:
     void copyChart();
     // Onto a printer's pages; `outputFile` is the PDF file a printer writes, if it writes one.
     void printChart(QPagedPaintDevice &pages, const QString &outputFile = {});
-    // 打印…: the print dialog, from the printing module, then printChart.
+    // 打印…: the print dialog, then printChart onto the printer chosen.
     void askAndPrintChart();
 
 protected:

@@ -23,13 +23,9 @@ desktop-file-validate "$prefix/share/applications/org.quorvane.Quorvane.desktop"
   || xd_fail "the desktop entry does not validate"
 grep -q '^Name\[zh_CN\]=' "$prefix/share/applications/org.quorvane.Quorvane.desktop" \
   || xd_fail "the desktop entry has no Chinese name"
-window_module=$(find "$prefix" -name quorvane_window.so | head -n 1)
-[ -n "$window_module" ] || xd_fail "the installation lacks the window's module quorvane_window.so"
-[ -f "$(dirname "$window_module")/quorvane_print.so" ] \
-  || xd_fail "the installation lacks the printing module quorvane_print.so beside the window's"
 grep -q '^Exec=quorvane %f$' "$prefix/share/applications/org.quorvane.Quorvane.desktop" \
   || xd_fail "the desktop entry does not pass the file it opens (Exec=quorvane %f)"
-echo "installed: bin/quorvane, bin/Velstrand.cpp, ${window_module#$prefix/}, desktop entry, icon"
+echo "installed: bin/quorvane, bin/Velstrand.cpp, desktop entry, icon"
 
 # The installed command line draws a chart without any window.
 printf '3\r\n5\r\n-2\r\n7\r\n' >"$XD_WORK/A.DAT"

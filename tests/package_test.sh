@@ -27,7 +27,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || xd_fail "Version is '$(field Version)', the project's is $version"
 depends=$(field Depends)
 # The libraries come from dpkg-shlibdeps, the font alternatives are named by hand.
-for needed in 'libc6 (' 'libqt6core6 (' 'libqt6gui6 (' 'libqt6widgets6 (' \
+for needed in 'libc6 (' 'libqt6core6 (' 'libqt6gui6 (' 'libqt6widgets6 (' 'libqt6printsupport6 (' \
               'fonts-wqy-microhei | fonts-noto-cjk'; do
   [[ "$depends" == *"$needed"* ]] || xd_fail "Depends lacks '$needed': $depends"
 done
@@ -50,8 +50,6 @@ awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $1, $6 }' "$XD_WORK/contents" | so
   for source in "$build"/*.cpp "$build"/*.h; do
     [ -f "$source" ] && echo "-rw-r--r-- usr/bin/$(basename "$source")"
   done
-  echo "-rw-r--r-- usr/lib/quorvane/modules/quorvane_print.so"
-  echo "-rw-r--r-- usr/lib/quorvane/modules/quorvane_window.so"
   echo "-rw-r--r-- usr/share/applications/$APP_ID.desktop"
   echo "-rw-r--r-- usr/share/metainfo/$APP_ID.metainfo.xml"
   echo "-rw-r--r-- usr/share/icons/hicolor/scalable/apps/quorvane.svg"
