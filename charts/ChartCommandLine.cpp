@@ -8,6 +8,7 @@
 #include "Messages.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -205,6 +206,12 @@ int runChartCommandLine(const QStringList &arguments)
         printLine(stderr, surface->messages.join(u'\n'));
         return 1;
     }
+
+    // Before Qt's image writer takes its own PNG writer, it loads every image format plugin
+    // installed (the SVG one with Qt SVG behind it) to ask whether one of them writes PNG. None
+    // does; SVG is written from the drawing's shapes and PDF by Qt GUI itself. So the command
+    // line looks for no plugin at all.
+    QCoreApplication::setLibraryPaths({});
 
     QByteArray bytes;
     if (format == ChartFileFormat::Png) {

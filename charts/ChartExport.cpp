@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -196,8 +197,9 @@ ChartPicture pictureOf(const RecordedImageSurface &surface, QSize logicalSize, c
 
 QImage pngImage(const QImage &image)
 {
-    const std::optional<QImage> indexed = withPalette(image);
-    QImage out = indexed ? *indexed : image;
+    std::optional<QImage> indexed = withPalette(image);
+    // Moved, not shared: setting the resolution of a shared image would copy its pixels.
+    QImage out = indexed ? std::move(*indexed) : image;
     // The pixels per metre carry the device pixel ratio: a viewer shows a HiDPI picture at the
     // window's size.
     const int dotsPerMetre = int(std::lround(LogicalDotsPerInch * image.devicePixelRatio() * InchesPerMetre));
