@@ -11,14 +11,12 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QToolTip>
 
 #include <array>
@@ -48,21 +46,6 @@ QComboBox *makeEditableCombo(QWidget *parent)
     combo->resize(WindowLayout::pixelRect(WindowLayout::Combo1).size());
     combo->setEditable(true);
     return combo;
-}
-
-// The program's icon: desktop/quorvane.svg at 64 x 64 pixels, kept as its bare RGBA bytes. An
-// image file would be read through QImageReader, which first opens every image format plugin
-// installed to read which formats it offers: half a millisecond of the window's start.
-QIcon programIcon()
-{
-    constexpr int Side = 64;
-    QFile file(u":/quorvane.rgba"_s);
-    const QByteArray pixels = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (pixels.size() != Side * Side * 4)
-        return {};
-    const QImage image(reinterpret_cast<const uchar *>(pixels.constData()), Side, Side,
-                       QImage::Format_RGBA8888);
-    return QIcon(QPixmap::fromImage(image)); // a copy: the bytes go with the function
 }
 
 } // namespace
@@ -96,7 +79,8 @@ Form1::Form1(QWidget *parent) :
 
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Quorvane"_s);
-    setWindowIcon(programIcon());
+    // The desktop's icon of the program where it is installed, else the build's own.
+    setWindowIcon(QIcon::fromTheme(u"quorvane"_s, QIcon(u":/quorvane.png"_s)));
     // Set again (every control laid out anew) only where main() did not make it the application's.
     if (font() != windowFont())
         setFont(windowFont());
