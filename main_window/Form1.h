@@ -33,8 +33,8 @@ public:
     FormState &formState() { return m_state; }
     RecordedImageSurface &surface() { return m_surface; }
 
-    // Where the source viewer looks for the program's source files; the directory of the
-    // program's executable unless changed.
+    // Where the source viewer looks for the program's source files: beside the executable in the
+    // build tree, share/quorvane/source once installed, unless changed.
     void setProgramDirectory(const QString &directory) { m_programDirectory = directory; }
     // The source files the viewer can show, the main window's first.
     static QStringList sourceFileNames();

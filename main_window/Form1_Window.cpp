@@ -48,12 +48,22 @@ QComboBox *makeEditableCombo(QWidget *parent)
     return combo;
 }
 
+// Where the source viewer reads the program's source files: beside the executable in the build
+// tree, else where the installation puts them, share/quorvane/source beside its bin/.
+QString sourceDirectory()
+{
+    const QDir program(QCoreApplication::applicationDirPath());
+    if (program.exists(Form1::sourceFileNames().constFirst()))
+        return program.path();
+    return QDir::cleanPath(program.filePath(QStringLiteral(QUORVANE_INSTALLED_SOURCE_DIR)));
+}
+
 } // namespace
 
 Form1::Form1(QWidget *parent) :
     QWidget(parent),
     m_surface([this] { return QSizeF(frameGeometry().size()); }),
-    m_programDirectory(QCoreApplication::applicationDirPath()),
+    m_programDirectory(sourceDirectory()),
     Label2(makeLabel(
         u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_s,
         this)),
@@ -194,7 +204,7 @@ void Form1::setUpSourceMenu()
 
 QStringList Form1::sourceFileNames()
 {
-    // Given by the build, which also puts these files beside the program.
+    // Given by the build, which also puts these files where sourceDirectory() finds them.
     return QString::fromUtf8(QUORVANE_SOURCE_FILES).split(u';', Qt::SkipEmptyParts);
 }
 
