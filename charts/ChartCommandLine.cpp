@@ -195,7 +195,7 @@ int runChartCommandLine(const QStringList &arguments)
     if (deviceWidth * deviceHeight * 4 <= double(LargestImageBytes))
         surface->ensureSize(*size, *scale);
     if (surface->image().isNull()) {
-        printLine(stderr, u"内存不足，无法作图"_s);
+        printLine(stderr, Messages::outOfMemory());
         return 1;
     }
 
