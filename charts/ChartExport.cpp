@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -197,9 +196,9 @@ ChartPicture pictureOf(const RecordedImageSurface &surface, QSize logicalSize, c
 
 QImage pngImage(const QImage &image)
 {
-    std::optional<QImage> indexed = withPalette(image);
-    // Moved, not shared: setting the resolution of a shared image would copy its pixels.
-    QImage out = indexed ? std::move(*indexed) : image;
+    // The palette image is moved, not shared: setting the resolution of a shared image would
+    // copy its pixels.
+    QImage out = withPalette(image).value_or(image);
     // The pixels per metre carry the device pixel ratio: a viewer shows a HiDPI picture at the
     // window's size.
     const int dotsPerMetre = int(std::lround(LogicalDotsPerInch * image.devicePixelRatio() * InchesPerMetre));

@@ -727,8 +727,7 @@ private slots:
         // cx - 200 = 0.5 rounds to the even 0: no radius at all.
         add("pie: radius rounds to 0", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_s,
             QSizeF(605, 802 / 15.0));
-        add("pie: window too narrow", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_s,
-            QSizeF(330, 446));
+        add("pie: window too narrow", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_s, QSizeF(330, 446));
     }
     void chart_that_cannot_be_drawn_says_why()
     {
