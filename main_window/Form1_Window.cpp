@@ -14,9 +14,11 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QToolTip>
 
 #include <array>
@@ -58,6 +60,16 @@ QString sourceDirectory()
     return QDir::cleanPath(program.filePath(QStringLiteral(QUORVANE_INSTALLED_SOURCE_DIR)));
 }
 
+// The desktop's icon of the program where it is installed, else the build's own PNG. Named as a
+// PNG, with format detection off, it is read by Qt's own PNG reader; detection would first load
+// every image plugin installed (Qt SVG with one of them) to ask which one reads it.
+QIcon programIcon()
+{
+    QImageReader png(u":/quorvane.png"_s, "png");
+    png.setAutoDetectImageFormat(false);
+    return QIcon::fromTheme(u"quorvane"_s, QPixmap::fromImage(png.read()));
+}
+
 } // namespace
 
 Form1::Form1(QWidget *parent) :
@@ -89,8 +101,7 @@ Form1::Form1(QWidget *parent) :
 
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Quorvane"_s);
-    // The desktop's icon of the program where it is installed, else the build's own.
-    setWindowIcon(QIcon::fromTheme(u"quorvane"_s, QIcon(u":/quorvane.png"_s)));
+    setWindowIcon(programIcon());
     // Set again (every control laid out anew) only where main() did not make it the application's.
     if (font() != windowFont())
         setFont(windowFont());
