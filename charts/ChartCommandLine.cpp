@@ -8,6 +8,7 @@
 #include "Messages.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -53,13 +54,6 @@ void printLine(std::FILE *stream, const QString &text)
     std::fputc('\n', stream);
 }
 
-int usageError(const QString &why)
-{
-    printLine(stderr, why);
-    printLine(stderr, u"用 quorvane --help 查看用法。"_s);
-    return 2;
-}
-
 // Qt's help text with its few English words in Chinese, whatever translations are installed.
 QString chineseHelp(const QCommandLineParser &parser)
 {
@@ -101,6 +95,13 @@ std::optional<double> parseScale(const QString &text)
 }
 
 } // namespace
+
+int usageError(const QString &why)
+{
+    printLine(stderr, why);
+    printLine(stderr, u"用 quorvane --help 查看用法。"_s);
+    return 2;
+}
 
 bool isChartCommandLine(const QStringList &arguments)
 {
@@ -194,7 +195,7 @@ int runChartCommandLine(const QStringList &arguments)
     if (deviceWidth * deviceHeight * 4 <= double(LargestImageBytes))
         surface->ensureSize(*size, *scale);
     if (surface->image().isNull()) {
-        printLine(stderr, u"内存不足，无法作图"_s);
+        printLine(stderr, Messages::outOfMemory());
         return 1;
     }
 
@@ -205,6 +206,12 @@ int runChartCommandLine(const QStringList &arguments)
         printLine(stderr, surface->messages.join(u'\n'));
         return 1;
     }
+
+    // Before Qt's image writer takes its own PNG writer, it loads every image format plugin
+    // installed (the SVG one with Qt SVG behind it) to ask whether one of them writes PNG. None
+    // does; SVG is written from the drawing's shapes and PDF by Qt GUI itself. So the command
+    // line looks for no plugin at all.
+    QCoreApplication::setLibraryPaths({});
 
     QByteArray bytes;
     if (format == ChartFileFormat::Png) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 // The charts without a window:
@@ -18,3 +19,7 @@ bool isChartCommandLine(const QStringList &arguments);
 // Runs the command line and returns the exit status: 0 done, 1 the chart was refused or OUT
 // could not be written (the reason on standard error, OUT untouched), 2 a usage error.
 int runChartCommandLine(const QStringList &arguments);
+
+// Prints `why` and where to read the usage on standard error, and returns the exit status of a
+// usage error, 2.
+int usageError(const QString &why);

@@ -196,8 +196,9 @@ ChartPicture pictureOf(const RecordedImageSurface &surface, QSize logicalSize, c
 
 QImage pngImage(const QImage &image)
 {
-    const std::optional<QImage> indexed = withPalette(image);
-    QImage out = indexed ? *indexed : image;
+    // The palette image is moved, not shared: setting the resolution of a shared image would
+    // copy its pixels.
+    QImage out = withPalette(image).value_or(image);
     // The pixels per metre carry the device pixel ratio: a viewer shows a HiDPI picture at the
     // window's size.
     const int dotsPerMetre = int(std::lround(LogicalDotsPerInch * image.devicePixelRatio() * InchesPerMetre));

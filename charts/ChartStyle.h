@@ -14,8 +14,8 @@ inline constexpr double PlotLeft = 200;        // a small margin from the window
 inline constexpr double PlotWidthShare = 0.95; // of the outer width; the rest is the margins
 inline constexpr int GridRows = 20;            // horizontal grid lines: one every 5% of the data range
 
-// The frame, both grids and every refusal of the histogram and the curve chart. The colour is
-// set before the file is read, so a message about the file is printed in it too.
+// The frame and both grids of the histogram and the curve chart; set as the chart starts,
+// before the file is read.
 inline constexpr Rgb GridColour{0, 100, 100};
 inline constexpr Rgb ZeroLineColour{100, 100, 100}; // grey: it stands out on both backgrounds
 

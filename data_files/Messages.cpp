@@ -84,11 +84,6 @@ QString outOfMemory()
     return u"内存不足，无法作图"_s;
 }
 
-QString cannotPrint()
-{
-    return u"打印模块无法载入，不能打印"_s;
-}
-
 QString fileRefreshed()
 {
     return u"文件已刷新"_s;
@@ -221,7 +216,7 @@ QStringList all(const QString &path)
                       badFile(path), malformed(path), cannotWrite(path), diskFull(),
                       tooFew(),      allEqual(),      zeroSum(),         windowTooSmall(),
                       outOfMemory(), fileRefreshed(), nothingNew(),      sourceCannotBeWrittenBack(),
-                      noFileNamed(), cannotPrint()};
+                      noFileNamed()};
 }
 
 } // namespace Messages

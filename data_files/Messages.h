@@ -32,8 +32,6 @@ QString allEqual();
 QString zeroSum();
 QString windowTooSmall();
 QString outOfMemory();
-// The window's printing module could not be loaded.
-QString cannotPrint();
 
 // The text view.
 QString fileRefreshed();

@@ -38,8 +38,8 @@ public:
     FormState &formState() { return m_state; }
     RecordedImageSurface &surface() { return m_surface; }
 
-    // Where the source viewer looks for the program's source files; the directory of the
-    // program's executable unless changed.
+    // Where the source viewer looks for the program's source files: beside the executable in the
+    // build tree, share/quorvane/source once installed, unless changed.
     void setProgramDirectory(const QString &directory) { m_programDirectory = directory; }
     // The source files the viewer can show, the main window's first.
     static QStringList sourceFileNames();
@@ -54,7 +54,7 @@ public:
     void copyChart();
     // Onto a printer's pages; `outputFile` is the PDF file a printer writes, if it writes one.
     void printChart(QPagedPaintDevice &pages, const QString &outputFile = {});
-    // 打印…: the print dialog, from the printing module, then printChart.
+    // 打印…: the print dialog, then printChart onto the printer chosen.
     void askAndPrintChart();
 
 protected:

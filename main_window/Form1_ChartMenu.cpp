@@ -8,7 +8,6 @@
 
 #include "ChartExport.h"
 #include "Messages.h"
-#include "PrintModule.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -16,13 +15,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLibrary>
 #include <QMenu>
 #include <QMimeData>
 #include <QPagedPaintDevice>
 #include <QPainter>
-
-#include <dlfcn.h>
+#include <QPrintDialog>
+#include <QPrinter>
 
 using namespace Qt::StringLiterals;
 
@@ -154,33 +152,11 @@ void Form1::printChart(QPagedPaintDevice &pages, const QString &outputFile)
     paintChart(painter, pictureOf(m_surface, size(), font()), page);
 }
 
-namespace {
-
-// The printing module lies beside the code of the window: beside the window's module in the
-// build and once installed, beside the program when the window is built into it (the tests).
-QString printModulePath()
-{
-    Dl_info where{};
-    QString module = u"quorvane_print.so"_s;
-    if (dladdr(reinterpret_cast<void *>(&printModulePath), &where) == 0 || !where.dli_fname)
-        return module;
-    return QFileInfo(QFile::decodeName(where.dli_fname)).absoluteDir().filePath(module);
-}
-
-} // namespace
-
 void Form1::askAndPrintChart()
 {
-    // Qt's printing is a large library, loaded the first time 打印… is chosen rather than with
-    // the window, whose start it would slow down for a menu item most sessions never use.
-    // Once loaded, the module stays loaded; resolving it again costs nothing.
-    const auto askAndPrint =
-        reinterpret_cast<AskAndPrint>(QLibrary::resolve(printModulePath(), "quorvaneAskAndPrint"));
-    if (!askAndPrint) {
-        m_surface.printText(Messages::cannotPrint());
-        return;
-    }
-    askAndPrint(this, u"打印图形"_s, [this](QPagedPaintDevice &pages, const QString &outputFile) {
-        printChart(pages, outputFile);
-    });
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(u"打印图形"_s);
+    if (dialog.exec() == QDialog::Accepted)
+        printChart(printer, printer.outputFileName());
 }

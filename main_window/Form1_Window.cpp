@@ -12,10 +12,10 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,19 +66,24 @@ QPushButton *makeButton(const QString &lines, QWidget *parent, int pixelSize = 0
     return button;
 }
 
-// The program's icon: desktop/quorvane.svg at 64 x 64 pixels, kept as its bare RGBA bytes. An
-// image file would be read through QImageReader, which first opens every image format plugin
-// installed to read which formats it offers: half a millisecond of the window's start.
+// Where the source viewer reads the program's source files: beside the executable in the build
+// tree, else where the installation puts them, share/quorvane/source beside its bin/.
+QString sourceDirectory()
+{
+    const QDir program(QCoreApplication::applicationDirPath());
+    if (program.exists(Form1::sourceFileNames().constFirst()))
+        return program.path();
+    return QDir::cleanPath(program.filePath(QStringLiteral(QUORVANE_INSTALLED_SOURCE_DIR)));
+}
+
+// The desktop's icon of the program where it is installed, else the build's own PNG. Named as a
+// PNG, with format detection off, it is read by Qt's own PNG reader; detection would first load
+// every image plugin installed (Qt SVG with one of them) to ask which one reads it.
 QIcon programIcon()
 {
-    constexpr int Side = 64;
-    QFile file(u":/quorvane.rgba"_s);
-    const QByteArray pixels = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (pixels.size() != Side * Side * 4)
-        return {};
-    const QImage image(reinterpret_cast<const uchar *>(pixels.constData()), Side, Side,
-                       QImage::Format_RGBA8888);
-    return QIcon(QPixmap::fromImage(image)); // a copy: the bytes go with the function
+    QImageReader png(u":/quorvane.png"_s, "png");
+    png.setAutoDetectImageFormat(false);
+    return QIcon::fromTheme(u"quorvane"_s, QPixmap::fromImage(png.read()));
 }
 
 } // namespace
@@ -86,7 +91,7 @@ QIcon programIcon()
 Form1::Form1(QWidget *parent) :
     QWidget(parent),
     m_surface([this] { return QSizeF(frameGeometry().size()); }),
-    m_programDirectory(QCoreApplication::applicationDirPath()),
+    m_programDirectory(sourceDirectory()),
     Label2(makeLabel(
         u"这是生成并用顺序数据文件，作三类统计（曲线、直方、饼）图的例子,是理工类专业学生应当掌握的方法。"_s,
         this)),
@@ -226,7 +231,7 @@ void Form1::setUpSourceMenu()
 
 QStringList Form1::sourceFileNames()
 {
-    // Given by the build, which also puts these files beside the program.
+    // Given by the build, which also puts these files where sourceDirectory() finds them.
     return QString::fromUtf8(QUORVANE_SOURCE_FILES).split(u';', Qt::SkipEmptyParts);
 }
 

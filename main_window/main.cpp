@@ -1,53 +1,36 @@
 // SPDX-License-Identifier: MIT
+// The program: `quorvane --chart ...` draws a chart into a file, `quorvane [FILE]` opens the
+// window.
+
+#include "Application.h"
 #include "ChartCommandLine.h"
+#include "Form1.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QApplication>
 
-#include <cstdio>
-
-#include <dlfcn.h>
-
-namespace {
-
-// The window's module: beside the program in the build tree, in the library folder once
-// installed (QUORVANE_WINDOW_MODULE_DIR, relative to the program's folder).
-QString windowModule()
-{
-    const QDir programDirectory =
-        QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absoluteDir();
-    const QString name = QStringLiteral("quorvane_window.so");
-    for (const QString &candidate :
-         {programDirectory.filePath(name),
-          programDirectory.filePath(QStringLiteral(QUORVANE_WINDOW_MODULE_DIR "/") + name)}) {
-        if (QFileInfo(candidate).isFile())
-            return QDir::cleanPath(candidate);
-    }
-    return programDirectory.filePath(name);
-}
-
-} // namespace
+using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    // `quorvane --chart ...` draws into a file and ends before any application or widget
-    // exists; so do --help and --version.
+    // The command line (--chart, --help, --version) ends before any application object exists,
+    // so it needs no display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     if (isChartCommandLine(arguments))
         return runChartCommandLine(arguments);
 
-    // Everything else opens the window, whose code (and Qt Widgets) is loaded only now.
-    const QByteArray module = QFile::encodeName(windowModule());
-    void *window = dlopen(module.constData(), RTLD_NOW | RTLD_LOCAL);
-    using WindowMain = int (*)(int, char **);
-    const auto windowMain =
-        window ? reinterpret_cast<WindowMain>(dlsym(window, "quorvaneWindowMain")) : nullptr;
-    if (!windowMain) {
-        std::fprintf(stderr, "无法载入窗口模块 %s：%s\n", module.constData(), dlerror());
-        return 1;
-    }
-    return windowMain(argc, argv);
+    // Everything else is the window. Qt takes its own options (-style, -platform ...) from the
+    // arguments; what is left is the data file to open, if any.
+    QApplication app(argc, argv);
+    const QStringList files = QApplication::arguments().mid(1);
+    if (files.size() > 1)
+        return usageError(u"只能打开一个数据文件：quorvane [FILE]。"_s);
+    setUpApplication(app);
+
+    Form1 window;
+    if (!files.isEmpty())
+        window.openDataFile(files.constFirst());
+    window.show();
+    return app.exec();
 }

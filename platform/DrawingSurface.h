@@ -18,9 +18,9 @@ struct Rgb
 // The window's client area used as a canvas. Every coordinate and size is in twips
 // (1/1440 inch, 15 to a logical pixel), origin at the top left, y downwards.
 //
-// ForeColor and the current position belong to the surface, not to an action: a colour set
-// by one chart is the colour of the next message printed by another action, and a message
-// printed after a drawing stands where that drawing ended.
+// ForeColor and the current position belong to the surface, not to an action: a colour set by
+// one chart stays until an action sets another. Messages take neither: they are printed in one
+// ink of their own, line under line from the top left (printText).
 class DrawingSurface
 {
 public:
@@ -54,8 +54,10 @@ public:
     virtual void circle(double cx, double cy, double r) = 0;
     virtual void arc(double cx, double cy, double r, double start, double end) = 0;
 
-    // Writes the pieces, joined, at the current position in ForeColor; the current position
-    // then moves to the left edge of the next text line.
+    // Prints a message, the pieces joined: in the messages' one dark ink on a white ground of its
+    // own, on the line under the last message printed since the surface was cleared (the first
+    // at the top left), wrapped at the window's width. The current position then moves to the
+    // left edge of the next line.
     virtual void printText(const QString &text) = 0;
     void printText(std::initializer_list<QString> pieces)
     {

@@ -47,7 +47,7 @@ public:
     QString shown() const { return text2->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
     // The surface as it would look had `lines` been printed one under the other on a clear
-    // surface, in the window's font and its current foreground colour.
+    // surface in the window's font.
     QImage printed(const QStringList &lines)
     {
         ImageSurface expected([] { return QSizeF(); });
@@ -59,7 +59,6 @@ public:
         expected.setMessageArea(form.width() * ImageSurface::TwipsPerPixel,
                                 text1->y() * ImageSurface::TwipsPerPixel);
         expected.setFont(form.font());
-        expected.setForeColor(form.surface().foreColor());
         for (const QString &line : lines)
             expected.printText(line);
         return expected.image();

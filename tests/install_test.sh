@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the program into a temporary prefix and checks what lands there: the executable
-# with the main window's source beside it, a valid desktop entry and the icon; then starts the
-# installed program in a private X server and shows its source with 读源程序.
+# alone in bin/, the main window's source in share/quorvane/source, a valid desktop entry and
+# the icon; then starts the installed program in a private X server and shows its source with
+# 读源程序.
 #
 # Usage: install_test.sh BUILD_DIR
 set -uo pipefail
@@ -14,7 +15,7 @@ prefix=$XD_WORK/prefix
 cmake --install "$build" --prefix "$prefix" >"$XD_WORK/install.log" 2>&1 \
   || xd_fail "cmake --install failed: $(tail -n 5 "$XD_WORK/install.log")"
 
-for file in bin/quorvane bin/Velstrand.cpp share/applications/org.quorvane.Quorvane.desktop \
+for file in bin/quorvane share/quorvane/source/Velstrand.cpp share/applications/org.quorvane.Quorvane.desktop \
             share/icons/hicolor/scalable/apps/quorvane.svg; do
   [ -f "$prefix/$file" ] || xd_fail "the installation lacks $file"
 done
@@ -23,13 +24,11 @@ desktop-file-validate "$prefix/share/applications/org.quorvane.Quorvane.desktop"
   || xd_fail "the desktop entry does not validate"
 grep -q '^Name\[zh_CN\]=' "$prefix/share/applications/org.quorvane.Quorvane.desktop" \
   || xd_fail "the desktop entry has no Chinese name"
-window_module=$(find "$prefix" -name quorvane_window.so | head -n 1)
-[ -n "$window_module" ] || xd_fail "the installation lacks the window's module quorvane_window.so"
-[ -f "$(dirname "$window_module")/quorvane_print.so" ] \
-  || xd_fail "the installation lacks the printing module quorvane_print.so beside the window's"
 grep -q '^Exec=quorvane %f$' "$prefix/share/applications/org.quorvane.Quorvane.desktop" \
   || xd_fail "the desktop entry does not pass the file it opens (Exec=quorvane %f)"
-echo "installed: bin/quorvane, bin/Velstrand.cpp, ${window_module#$prefix/}, desktop entry, icon"
+# bin/ holds the program alone: the source files are its data.
+[ "$(ls "$prefix/bin")" = quorvane ] || xd_fail "bin/ holds more than the program: $(ls "$prefix/bin" | tr '\n' ' ')"
+echo "installed: bin/quorvane, share/quorvane/source/Velstrand.cpp, desktop entry, icon"
 
 # The installed command line draws a chart without any window.
 printf '3\r\n5\r\n-2\r\n7\r\n' >"$XD_WORK/A.DAT"
@@ -38,12 +37,12 @@ env -u DISPLAY "$prefix/bin/quorvane" --chart histogram "$XD_WORK/A.DAT" "$XD_WO
 [ "$(identify -format '%wx%h' "$XD_WORK/A.png")" = "605x446" ] || xd_fail "the installed command line drew no 605x446 PNG"
 echo "installed command line: A.png drawn"
 
-# The installed program, started from elsewhere, finds its own source beside itself.
+# The installed program, started from elsewhere, finds its own source in share/quorvane/source.
 xd_start_x
 xd_start_app "$prefix/bin/quorvane" "$XD_WORK"
 xd_click_twips 8160 5280 735 615 # 读源程序
 shown=$(xd_text2)
-expected=$(tr -d '\r' < "$prefix/bin/Velstrand.cpp")
-[ "$shown" = "$expected" ] || xd_fail "the installed program's source viewer does not show bin/Velstrand.cpp"
+expected=$(tr -d '\r' < "$prefix/share/quorvane/source/Velstrand.cpp")
+[ "$shown" = "$expected" ] || xd_fail "the installed program's source viewer does not show share/quorvane/source/Velstrand.cpp"
 echo "installed program shows its source: $(wc -l <<<"$shown") lines"
 rm -rf "$XD_WORK"

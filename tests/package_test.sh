@@ -27,7 +27,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || xd_fail "Version is '$(field Version)', the project's is $version"
 depends=$(field Depends)
 # The libraries come from dpkg-shlibdeps, the font alternatives are named by hand.
-for needed in 'libc6 (' 'libqt6core6 (' 'libqt6gui6 (' 'libqt6widgets6 (' \
+for needed in 'libc6 (' 'libqt6core6 (' 'libqt6gui6 (' 'libqt6widgets6 (' 'libqt6printsupport6 (' \
               'fonts-wqy-microhei | fonts-noto-cjk'; do
   [[ "$depends" == *"$needed"* ]] || xd_fail "Depends lacks '$needed': $depends"
 done
@@ -46,12 +46,11 @@ awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $1, $6 }' "$XD_WORK/contents" | so
 
 {
   echo "-rwxr-xr-x usr/bin/quorvane"
-  # The source files the viewer shows lie beside the program, as they lie beside the build's.
+  # The source files the viewer shows, those that lie beside the build's program, are the
+  # program's data.
   for source in "$build"/*.cpp "$build"/*.h; do
-    [ -f "$source" ] && echo "-rw-r--r-- usr/bin/$(basename "$source")"
+    [ -f "$source" ] && echo "-rw-r--r-- usr/share/quorvane/source/$(basename "$source")"
   done
-  echo "-rw-r--r-- usr/lib/quorvane/modules/quorvane_print.so"
-  echo "-rw-r--r-- usr/lib/quorvane/modules/quorvane_window.so"
   echo "-rw-r--r-- usr/share/applications/$APP_ID.desktop"
   echo "-rw-r--r-- usr/share/metainfo/$APP_ID.metainfo.xml"
   echo "-rw-r--r-- usr/share/icons/hicolor/scalable/apps/quorvane.svg"
@@ -62,9 +61,8 @@ awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $1, $6 }' "$XD_WORK/contents" | so
   echo "-rw-r--r-- usr/share/man/zh_CN/man1/quorvane.1.gz"
   echo "-rw-r--r-- usr/share/doc/quorvane/copyright"
   echo "-rw-r--r-- usr/share/doc/quorvane/changelog.gz"
-  echo "-rw-r--r-- usr/share/lintian/overrides/quorvane"
 } | sort >"$XD_WORK/expected"
-grep -q ' usr/bin/Velstrand.cpp$' "$XD_WORK/expected" || xd_fail "the build has no Velstrand.cpp beside quorvane"
+grep -q ' usr/share/quorvane/source/Velstrand.cpp$' "$XD_WORK/expected" || xd_fail "the build has no Velstrand.cpp beside quorvane to install"
 diff -u "$XD_WORK/expected" "$XD_WORK/files" >"$XD_WORK/files.diff" \
   || xd_fail "the package's files differ from the expected ones (- expected, + in the package):
 $(tail -n +3 "$XD_WORK/files.diff")"
@@ -148,14 +146,14 @@ chart_from_the_command_line() {
 chart_from_the_command_line
 
 # Started as the desktop menu starts it: the Exec line's command found on the PATH. Its source
-# viewer reads the package's own copy beside the program.
+# viewer reads the package's own copy in usr/share/quorvane/source.
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 command=${exec_line%% *}
 xd_start_x
 xd_start_app "$command" "$data" PATH="$root/usr/bin:$PATH"
 xd_click_twips 8160 5280 735 615 # 读源程序
 shown=$(xd_text2)
-expected=$(tr -d '\r' <"$root/usr/bin/Velstrand.cpp")
-[ "$shown" = "$expected" ] || xd_fail "the unpacked program's source viewer does not show its Velstrand.cpp"
+expected=$(tr -d '\r' <"$root/usr/share/quorvane/source/Velstrand.cpp")
+[ "$shown" = "$expected" ] || xd_fail "the unpacked program's source viewer does not show usr/share/quorvane/source/Velstrand.cpp"
 echo "unpacked program, started by its menu entry's command, shows its source: $(wc -l <<<"$shown") lines"
 rm -rf "$XD_WORK"

@@ -100,7 +100,7 @@ pie=$("$CONVERT" "$saved" -depth 8 txt:- | grep -c "srgb(64,128,128)" || true)
 [ "$pie" -gt 1000 ] || xd_fail "the saved picture holds only $pie pixels of the pie's ground"
 echo "saved: $saved, $size, the pie on it"
 
-# 6b. 打印… (the last item) loads the printing module and asks for a printer; Escape cancels.
+# 6b. 打印… (the last item) asks for a printer; Escape cancels.
 xd_right_click_client 300 150
 xd_key Up Return
 xd_wait_window "打印图形" >/dev/null || xd_fail "the print dialog 打印图形 did not appear after 打印…"

@@ -779,8 +779,7 @@ private slots:
                  u"名为%1的文件无法写入"_s.arg(path(u"no/such/folder/x.pdf"_s)));
     }
 
-    // 打印… loads the printing module beside the window's code and asks for a printer; cancelled,
-    // nothing is printed and nothing is said.
+    // 打印… asks for a printer; cancelled, nothing is printed and nothing is said.
     void printing_from_the_menu_asks_for_a_printer()
     {
         DrivenWindow window(m_dir->path());

@@ -707,28 +707,6 @@ private slots:
             COMPARE_NEAR(angles, 6.283184, 1e-5); // the slices still make the whole pie
     }
 
-    void chart_leaves_its_colour_for_later_text_data()
-    {
-        QTest::addColumn<ChartAction>("draw");
-        QTest::addColumn<Rgb>("colour");
-
-        QTest::newRow("histogram") << ChartAction(drawHistogram) << Rgb{255, 255, 200};
-        QTest::newRow("curve") << ChartAction(drawCurve) << Rgb{200, 255, 255};
-        QTest::newRow("pie") << ChartAction(drawPie) << Rgb{255, 255, 128};
-    }
-    void chart_leaves_its_colour_for_later_text()
-    {
-        QFETCH(ChartAction, draw);
-        QFETCH(Rgb, colour);
-
-        ChartBench bench;
-        bench.useData({-3, 1, 2, 5});
-        draw(bench.state, bench.surface);
-        QVERIFY(drawingCalls(bench.surface) > 0);
-        QVERIFY(printed(bench.surface).isEmpty());
-        QCOMPARE(bench.surface.foreColor(), colour);
-    }
-
     void chart_that_cannot_be_drawn_says_why_data()
     {
         QTest::addColumn<ChartAction>("draw");
@@ -736,7 +714,6 @@ private slots:
         QTest::addColumn<QByteArray>("bytes"); // the file's content for "bytes" and "unreadable"
         QTest::addColumn<QSizeF>("outer");     // logical pixels
         QTest::addColumn<QString>("message");  // "%1" stands for fn; empty: nothing printed
-        QTest::addColumn<bool>("framed");      // histogram or curve: messages in the grid colour
 
         const QString missing = u"名为%1的文件没找到"_s;
         const QString cannotOpen = u"名为%1的文件无法打开"_s;
@@ -749,16 +726,13 @@ private slots:
         {
             const char *name;
             ChartAction draw;
-            bool framed;
         };
-        const Chart charts[] = {
-            {"histogram", drawHistogram, true}, {"curve", drawCurve, true}, {"pie", drawPie, false}};
+        const Chart charts[] = {{"histogram", drawHistogram}, {"curve", drawCurve}, {"pie", drawPie}};
         const QSizeF start = StartingOuterPixels;
         for (const Chart &c : charts) {
             auto row = [&](const char *what, const QString &kind, const QByteArray &bytes,
                            const QString &message, QSizeF outer = StartingOuterPixels) {
-                QTest::addRow("%s: %s", c.name, what)
-                    << c.draw << kind << bytes << outer << message << c.framed;
+                QTest::addRow("%s: %s", c.name, what) << c.draw << kind << bytes << outer << message;
             };
             row("no file chosen", u"no file"_s, {}, u"请先指定文件名"_s);
             row("missing file", u"missing"_s, {}, missing);
@@ -775,23 +749,22 @@ private slots:
             row("negative count", u"bytes"_s, "-3,1,2,3\r\n", tooFew);
         }
         auto add = [](const char *name, ChartAction draw, const QByteArray &bytes, const QString &message,
-                      bool framed, QSizeF outer) {
-            QTest::newRow(name) << draw << u"bytes"_s << bytes << outer << message << framed;
+                      QSizeF outer) {
+            QTest::newRow(name) << draw << u"bytes"_s << bytes << outer << message;
         };
         // Equal values still span the band down or up to 0; only zeros alone have no height.
-        add("histogram: all values zero", drawHistogram, "3,0,0,0\r\n", allEqual, true, start);
-        add("histogram: one value of zero", drawHistogram, "1,0\r\n", allEqual, true, start);
-        add("curve: all values zero", drawCurve, "4,0,0,-0,0\r\n", allEqual, true, start);
-        add("curve: one value", drawCurve, "1,7\r\n", tooFew, true, start);
-        add("curve: count 1.9 reads one value", drawCurve, "1.9,7,8\r\n", tooFew, true, start);
-        add("pie: all zero", drawPie, "3,0,0,0\r\n", u"数据之和为零，无法作饼图"_s, false, start);
+        add("histogram: all values zero", drawHistogram, "3,0,0,0\r\n", allEqual, start);
+        add("histogram: one value of zero", drawHistogram, "1,0\r\n", allEqual, start);
+        add("curve: all values zero", drawCurve, "4,0,0,-0,0\r\n", allEqual, start);
+        add("curve: one value", drawCurve, "1,7\r\n", tooFew, start);
+        add("curve: count 1.9 reads one value", drawCurve, "1.9,7,8\r\n", tooFew, start);
+        add("pie: all zero", drawPie, "3,0,0,0\r\n", u"数据之和为零，无法作饼图"_s, start);
         // cx = 172.5 and cy = 151.25: both are within 200 of the box's edge.
-        add("pie: window too low", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_s, false, QSizeF(605, 46));
+        add("pie: window too low", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_s, QSizeF(605, 46));
         // cx - 200 = 0.5 rounds to the even 0: no radius at all.
-        add("pie: radius rounds to 0", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_s, false,
+        add("pie: radius rounds to 0", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_s,
             QSizeF(605, 802 / 15.0));
-        add("pie: window too narrow", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_s, false,
-            QSizeF(330, 446));
+        add("pie: window too narrow", drawPie, "3,1,2,3\r\n", u"窗口太小，无法作饼图"_s, QSizeF(330, 446));
     }
     void chart_that_cannot_be_drawn_says_why()
     {
@@ -800,7 +773,6 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QSizeF, outer);
         QFETCH(QString, message);
-        QFETCH(bool, framed);
 
         ChartBench bench;
         bench.outerPixels = outer;
@@ -821,20 +793,18 @@ private slots:
             path.clear();
         bench.state.fn = path;
 
-        // An earlier picture, Values of an earlier file and the colour the last action left.
+        // An earlier picture, Values of an earlier file and the colour the last action left, which
+        // a message does not take.
         bench.image.filledBox(0, 0, 9075, 6690, Rgb{0, 0, 0});
         for (int i = 1; i <= MaxCount; ++i)
             bench.state.Values[i] = float(i);
-        const Rgb lastColour{200, 0, 0};
-        bench.surface.setForeColor(lastColour);
+        bench.surface.setForeColor(Rgb{200, 0, 0});
 
         draw(bench.state, bench.surface);
 
         QCOMPARE(drawingCalls(bench.surface), 0);
         QVERIFY(bench.is(4000, 2500, White)); // cleared, and no chart
         QVERIFY(bench.is(1672, 2110, White));
-        const Rgb expectedColour = framed && !path.isEmpty() ? GridColour : lastColour;
-        QCOMPARE(bench.surface.foreColor(), expectedColour);
 
         if (message.isEmpty()) {
             QVERIFY(printed(bench.surface).isEmpty());
