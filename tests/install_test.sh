@@ -37,6 +37,21 @@ env -u DISPLAY "$prefix/bin/quorvane" --chart histogram "$XD_WORK/A.DAT" "$XD_WO
 [ "$(identify -format '%wx%h' "$XD_WORK/A.png")" = "605x446" ] || xd_fail "the installed command line drew no 605x446 PNG"
 echo "installed command line: A.png drawn"
 
+# Started in a folder that holds a file named like one of its libraries, the program (built or
+# installed) loads the system's library, never the one in the folder: it has no run path, whose
+# empty entries the loader would read as the current folder.
+planted=$XD_WORK/planted
+mkdir -p "$planted"
+for library in $(ldd "$build/quorvane" | awk '$1 ~ /^libQt6/ { print $1 }'); do
+  printf 'not a library\n' >"$planted/$library"
+done
+for program in "$build/quorvane" "$prefix/bin/quorvane"; do
+  readelf -d "$program" | grep -qE 'RPATH|RUNPATH' && xd_fail "$program has a run path: $(readelf -d "$program" | grep -E 'RPATH|RUNPATH')"
+  (cd "$planted" && "$program" --version >/dev/null 2>"$XD_WORK/planted.log") \
+    || xd_fail "$program started in a folder of planted libraries failed: $(cat "$XD_WORK/planted.log")"
+done
+echo "no run path: the built and the installed program ignore libraries planted in the current folder"
+
 # The installed program, started from elsewhere, finds its own source in share/quorvane/source.
 xd_start_x
 xd_start_app "$prefix/bin/quorvane" "$XD_WORK"
