@@ -491,6 +491,28 @@ private slots:
         QCOMPARE(text1->text(), u"NEW.DAT"_s);
     }
 
+    // Tab on its way through the file list picks nothing: a name typed in the name box stays.
+    // Enter picks the file the list shows current, and the arrows pick as they move.
+    void tabbing_through_the_file_list_keeps_a_typed_name()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"A.DAT"_s));
+        writeFile(dir.filePath(u"B.DAT"_s));
+        DrivenWindow window(dir.path());
+        window.text1->setFocus();
+        window.name(u"NEW.DAT"_s);
+        QTest::keyClick(window.text1, Qt::Key_Backtab);
+        QCOMPARE(focusedControl(), u"File1"_s);
+        QCOMPARE(window.text1->text(), u"NEW.DAT"_s);
+        QCOMPARE(window.form.formState().fn, dir.filePath(u"NEW.DAT"_s));
+
+        auto *files = control<FileList>(window.form, "File1");
+        QTest::keyClick(files, Qt::Key_Return);
+        QCOMPARE(window.text1->text(), u"A.DAT"_s);
+        QTest::keyClick(files, Qt::Key_Down);
+        QCOMPARE(window.text1->text(), u"B.DAT"_s);
+    }
+
     void picking_the_drive_already_shown_keeps_the_open_directory()
     {
         QTemporaryDir dir;
