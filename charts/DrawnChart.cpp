@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "DrawnChart.h"
 
+#include "ChartStyle.h"
 #include "DataFile.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 using namespace Qt::StringLiterals;
 
@@ -119,4 +124,61 @@ QString summaryLine(const DataSummary &summary)
 {
     return u"%1 个数据，最小 %2，最大 %3，平均 %4"_s.arg(summary.count)
         .arg(valueText(summary.min), valueText(summary.max), meanText(summary.mean));
+}
+
+ValueMark valueMark(const DrawnChart &chart, int i)
+{
+    ValueMark mark;
+    const int n = int(chart.values.size());
+    if (i < 1 || i > n)
+        return mark;
+    const float value = chart.values[size_t(i - 1)];
+    switch (chart.kind) {
+    case DrawnChart::Kind::None:
+        return mark;
+    case DrawnChart::Kind::Histogram: {
+        // As histogramBars places bar i: its right edge on grid line i, reached by adding the step.
+        const double right = verticalGridXs(chart.step, i).back();
+        const double top = yOfValue(chart.frame, value);
+        mark.shape = ValueMark::Shape::Bar;
+        mark.bar = {right - chart.step / 2, std::min(top, chart.frame.Baseline), right,
+                    std::max(top, chart.frame.Baseline)};
+        return mark;
+    }
+    case DrawnChart::Kind::Curve: {
+        const double x = i == 1 ? ChartStyle::PlotLeft : verticalGridXs(chart.step, i - 1).back();
+        mark.shape = ValueMark::Shape::Point;
+        mark.centre = {x, yOfValue(chart.frame, value)};
+        return mark;
+    }
+    case DrawnChart::Kind::Pie: {
+        if (chart.pie.r <= 0 || size_t(n) != chart.angles.size())
+            return mark;
+        const std::vector<SliceArc> arcs = sliceArcs(chart.angles);
+        mark.shape = ValueMark::Shape::Slice;
+        mark.centre = {chart.pie.cx, chart.pie.cy};
+        mark.radius = chart.pie.r;
+        if (i <= int(arcs.size())) {
+            mark.start = arcs[size_t(i - 1)].start;
+            mark.end = arcs[size_t(i - 1)].end;
+        } else {
+            mark.start = arcs.empty() ? ChartStyle::PieFirstBoundary : arcs.back().end;
+            mark.end = ChartStyle::PieFirstBoundary + 2 * std::numbers::pi;
+        }
+        return mark;
+    }
+    }
+    return mark;
+}
+
+QString describeChart(const DrawnChart &chart)
+{
+    if (chart.kind == DrawnChart::Kind::None || chart.values.empty())
+        return {};
+    const DataSummary summary = summarize(chart.values);
+    // All at once: a file named "A%1.DAT" stays as it is.
+    return u"%1，%2：%3 个数据，最小 %4（第 %5 个），最大 %6（第 %7 个），平均 %8"_s.arg(
+        chartKindName(chart.kind), QFileInfo(chart.file).fileName(), QString::number(summary.count),
+        valueText(summary.min), QString::number(summary.minAt), valueText(summary.max),
+        QString::number(summary.maxAt), meanText(summary.mean));
 }

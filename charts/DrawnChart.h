@@ -57,3 +57,25 @@ QString summaryLine(const DataSummary &summary);
 // The mean as a student writes it: a decimal or so more than the data's whole numbers need, never
 // an exponent ("12.3", "-0.0417").
 QString meanText(double mean);
+
+// Where value i (1 to n) stands on the chart, in twips, for marking it on top of the drawing: a
+// bar's rectangle, a curve's point, or a slice: the sector of the circle from its first boundary
+// counter-clockwise to the next (the last slice runs round to the first boundary). Shape None for
+// an index that names no value.
+struct ValueMark
+{
+    enum class Shape { None, Bar, Point, Slice };
+
+    Shape shape = Shape::None;
+    ChartBox bar;      // Bar: x1 < x2, y1 < y2
+    ChartPoint centre; // Point: where it is drawn; Slice: the pie's centre
+    double radius = 0; // Slice
+    double start = 0;  // Slice: radians, counter-clockwise as seen on the screen
+    double end = 0;
+};
+ValueMark valueMark(const DrawnChart &chart, int i);
+
+// What the chart shows, said in one line for someone who cannot see it: its kind, the file, how
+// many values, the smallest and the largest with where they first stand, and the mean:
+// "直方图，A.DAT：50 个数据，最小 -1987（第 12 个），最大 1990（第 3 个），平均 12.3". Empty for none.
+QString describeChart(const DrawnChart &chart);

@@ -3,10 +3,12 @@
 
 #include "Charts.h"
 #include "DirList.h"
+#include "DrawingArea.h"
 #include "DrawingRecord.h"
 #include "DrawnChart.h"
 #include "DriveList.h"
 #include "FileList.h"
+#include "FocusFrame.h"
 #include "FormState.h"
 #include "InputDialog.h" // the handlers ask for the count with askText
 #include "TextView.h"
@@ -118,6 +120,17 @@ private:
     void remember(const PieChart &pie);
     bool m_labelCheckQueued = false;
 
+    // The keyboard and screen readers (Form1_Window.cpp): the drawing as a control that takes
+    // the focus and walks the chart's values, its description, and the frame that shows the focus
+    // on the controls that show none of their own.
+    void setUpKeyboardAndScreenReaders();
+    void chartShown();
+    void drawingCleared();
+    void messagePrinted(const QString &message);
+    void describeDrawing(const QString &news);
+    QString m_chartDescription;  // of the chart on the window, empty when there is none
+    QStringList m_messagesShown; // the messages on the window, oldest first
+
     QLabel *const Label2;
     QLabel *const Label1;
     QLineEdit *const Text1;
@@ -136,4 +149,6 @@ private:
     QPushButton *const Command5;
     QPushButton *const Command6;
     QPushButton *const Command9;
+    DrawingArea *const m_drawing;
+    FocusFrame *const m_focusFrame;
 };

@@ -9,6 +9,7 @@
 #include "FileSystems.h"
 #include "WindowLayout.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -19,11 +20,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QToolTip>
 
 #include <array>
 #include <cmath>
+#include <numbers>
 
 using namespace Qt::StringLiterals;
 
@@ -53,11 +56,12 @@ QComboBox *makeEditableCombo(QWidget *parent)
 
 // A button whose caption stands on the lines given, "\n" between them, in the window's font or,
 // for a narrow button, a smaller pixel size. Its accessible name is the caption as it is
-// spoken, the lines joined.
+// spoken, the lines joined. Enter presses it when it has the focus, as Space does.
 QPushButton *makeButton(const QString &lines, QWidget *parent, int pixelSize = 0)
 {
     auto *button = new QPushButton(lines, parent);
     button->setAccessibleName(QString(lines).remove(u'\n'));
+    button->setAutoDefault(true);
     if (pixelSize > 0) {
         QFont font; // only the size is set: the family stays the window's
         font.setPixelSize(pixelSize);
@@ -111,7 +115,9 @@ Form1::Form1(QWidget *parent) :
     Command7(makeButton(u"读源\n程序"_s, this)),
     Command5(makeButton(u"数据文件作曲线图"_s, this)),
     Command6(makeButton(u"数据文件作饼图"_s, this)),
-    Command9(makeButton(u"退出"_s, this))
+    Command9(makeButton(u"退出"_s, this)),
+    m_drawing(new DrawingArea(this)),
+    m_focusFrame(new FocusFrame(this))
 {
     using namespace WindowLayout;
 
@@ -153,6 +159,7 @@ Form1::Form1(QWidget *parent) :
                                    Command6, Command7, Combo1,   Command8, Command9};
     for (size_t i = 0; i + 1 < std::size(focusOrder); ++i)
         setTabOrder(focusOrder[i], focusOrder[i + 1]);
+    setUpKeyboardAndScreenReaders();
 
     connectEvents();
     setUpSourceMenu();
@@ -208,6 +215,7 @@ void Form1::placeControls()
         const bool atTheTop = placed.control == Label2;
         placed.control->setGeometry(pixelRect(placed.where).translated(0, atTheTop ? 0 : grownBy));
     }
+    m_drawing->setGeometry(0, 0, width(), pixels(ControlsTop) + grownBy);
     // Messages stop above the controls; the oldest gives way to a new one.
     m_surface.setMessageArea(width() * ImageSurface::TwipsPerPixel,
                              (pixels(ControlsTop) + grownBy) * ImageSurface::TwipsPerPixel);
@@ -252,11 +260,13 @@ bool Form1::event(QEvent *event)
 void Form1::remember(const ScaledChart &chart)
 {
     m_chartShown = drawnChart(chart, m_state.fn);
+    chartShown();
 }
 
 void Form1::remember(const PieChart &pie)
 {
     m_chartShown = drawnChart(pie, m_state.fn);
+    chartShown();
 }
 
 // "第 i 个数据：v" for the value under the pointer, and its share for a slice; empty when the
@@ -333,4 +343,132 @@ void Form1::openDataFile(const QString &path)
     const QList<QListWidgetItem *> shown = File1->findItems(file.fileName(), Qt::MatchExactly);
     if (!shown.isEmpty())
         File1->setCurrentItem(shown.constFirst());
+}
+
+namespace {
+
+// Where a value stands, as the outline to mark it by, in logical pixels: a little around a bar (a
+// bar of 800 is less than a pixel wide) or a point, along the edge of a slice.
+QPainterPath markOf(const ValueMark &mark)
+{
+    constexpr double Around = 3;      // logical pixels
+    constexpr double PointRadius = 6; // logical pixels
+    const auto at = [](double x, double y) {
+        return QPointF(ImageSurface::logicalPixels(x), ImageSurface::logicalPixels(y));
+    };
+    QPainterPath path;
+    switch (mark.shape) {
+    case ValueMark::Shape::None:
+        break;
+    case ValueMark::Shape::Bar:
+        path.addRect(QRectF(at(mark.bar.x1, mark.bar.y1), at(mark.bar.x2, mark.bar.y2))
+                         .adjusted(-Around, -Around, Around, Around));
+        break;
+    case ValueMark::Shape::Point:
+        path.addEllipse(at(mark.centre.x, mark.centre.y), PointRadius, PointRadius);
+        break;
+    case ValueMark::Shape::Slice: {
+        const QPointF centre = at(mark.centre.x, mark.centre.y);
+        const double r = ImageSurface::logicalPixels(mark.radius);
+        const auto degrees = [](double radians) { return radians * 180 / std::numbers::pi; };
+        path.moveTo(centre);
+        // Counter-clockwise as seen, from angle 0 to the right, as the surface draws arcs.
+        path.arcTo(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), degrees(mark.start),
+                   degrees(mark.end - mark.start));
+        path.closeSubpath();
+        break;
+    }
+    }
+    return path;
+}
+
+} // namespace
+
+// The drawing takes the focus after the last control; every control has a name a student would
+// say; the lists and the text box, which show no focus of their own, get a frame in the focus
+// colour while they have it.
+void Form1::setUpKeyboardAndScreenReaders()
+{
+    m_drawing->setObjectName(u"Drawing"_s);
+    m_drawing->lower(); // under every control
+    setTabOrder(Command9, m_drawing);
+    connect(m_drawing, &DrawingArea::copyRequested, this, &Form1::copyChart);
+    connect(m_drawing, &DrawingArea::clearRequested, this, &Form1::Form_DblClick);
+
+    m_drawing->setAccessibleName(u"图形"_s);
+    Text1->setAccessibleName(u"指定文件名"_s);
+    Text2->setAccessibleName(u"数据"_s);
+    connect(Text2, &TextView::sourceShownChanged, this,
+            [this](bool source) { Text2->setAccessibleName(source ? u"源程序"_s : u"数据"_s); });
+    Dir1->setAccessibleName(u"目录"_s);
+    File1->setAccessibleName(u"文件"_s);
+    // On Linux Qt names a combo box by the item it shows, and a screen reader calls it by the
+    // label whose buddy it is. Drive1 has no label on the window, and Combo1's says 扩展名：, so
+    // each gets a label of its own that is never shown.
+    for (const auto &[combo, name] :
+         {std::pair<QComboBox *, QString>{Drive1, u"驱动器"_s}, {Combo1, u"文件类型"_s}}) {
+        combo->setAccessibleName(name);
+        auto *spoken = new QLabel(name, this);
+        spoken->setObjectName(combo->objectName() + u"Name"_s);
+        spoken->setBuddy(combo);
+        spoken->hide();
+    }
+
+    // With the frame as the context, so that the frame is there whenever this runs, also while
+    // the window is taken apart and the controls go one by one.
+    connect(qApp, &QApplication::focusChanged, m_focusFrame, [this](QWidget *, QWidget *now) {
+        m_focusFrame->follow(now == Dir1 || now == File1 || now == Text2 ? now : nullptr);
+    });
+
+    m_surface.onCleared = [this] { drawingCleared(); };
+    m_surface.onPrinted = [this](const QString &message) { messagePrinted(message); };
+    drawingCleared();
+}
+
+void Form1::chartShown()
+{
+    m_chartDescription = describeChart(m_chartShown);
+    describeDrawing(m_chartDescription);
+    QList<DrawingArea::Item> items;
+    items.reserve(qsizetype(m_chartShown.values.size()));
+    for (int i = 1; i <= int(m_chartShown.values.size()); ++i)
+        items.append({readOutOf(m_chartShown, i), markOf(valueMark(m_chartShown, i))});
+    m_drawing->setItems(std::move(items));
+}
+
+void Form1::drawingCleared()
+{
+    m_chartDescription.clear();
+    m_messagesShown.clear();
+    describeDrawing({});
+    m_drawing->setItems({});
+}
+
+void Form1::messagePrinted(const QString &message)
+{
+    // Only the messages still on the window: when there are more lines than room, the oldest
+    // give way, and a message whose first lines went is gone too.
+    m_messagesShown.append(message);
+    QString shown;
+    for (const ImageSurface::MessageLine &line : m_surface.messageLines())
+        shown += line.text;
+    QString newest;
+    qsizetype kept = 0;
+    for (auto it = m_messagesShown.crbegin(); it != m_messagesShown.crend(); ++it, ++kept) {
+        newest.prepend(*it);
+        if (!shown.endsWith(newest))
+            break;
+    }
+    m_messagesShown.remove(0, m_messagesShown.size() - kept);
+    describeDrawing(message);
+}
+
+// The drawing's description: the chart on it, then the messages printed over it, or that it is
+// empty. `news` is what changed, for a screen reader that is not on the drawing.
+void Form1::describeDrawing(const QString &news)
+{
+    QStringList parts = m_messagesShown;
+    if (!m_chartDescription.isEmpty())
+        parts.prepend(m_chartDescription);
+    m_drawing->setDescription(parts.isEmpty() ? u"空白"_s : parts.join(u'\n'), news);
 }

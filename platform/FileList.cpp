@@ -57,17 +57,26 @@ FileList::FileList(QWidget *parent) : QListWidget(parent)
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { emit fileClicked(item->text()); });
-    // Moving through the list with the arrow keys picks too; a refresh that only restores
-    // the highlighted name does not, or it would overwrite a name the user is typing.
+    // Moving through the list with the arrow keys picks too, and so does Enter; a refresh that
+    // only restores the highlighted name does not, nor does reaching the list with Tab, or either
+    // would overwrite a name the user typed.
     connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *current) {
-        if (current && !m_refreshing && hasFocus())
+        if (current && !m_refreshing && !m_focusing && hasFocus())
             emit fileClicked(current->text());
     });
+    connect(this, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { emit fileClicked(item->text()); });
     m_settle.setSingleShot(true);
     connect(&m_settle, &QTimer::timeout, this, &FileList::startListing);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileList::scheduleListing);
     m_watchCheck.setInterval(WatchCheck);
     connect(&m_watchCheck, &QTimer::timeout, this, &FileList::checkWatch);
+}
+
+void FileList::focusInEvent(QFocusEvent *event)
+{
+    const QScopedValueRollback focusing(m_focusing, true);
+    QListWidget::focusInEvent(event);
 }
 
 FileList::~FileList()

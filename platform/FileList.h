@@ -53,6 +53,9 @@ signals:
     // A listing taken after changes on disk has been applied.
     void followedChanges();
 
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
     struct Identity
     {
@@ -86,4 +89,5 @@ private:
     quint64 m_generation = 0; // raised by every change of path or pattern
     std::chrono::nanoseconds m_listingCost{};
     bool m_refreshing = false;
+    bool m_focusing = false; // the view makes a row current as the list takes the focus
 };

@@ -309,6 +309,8 @@ void ImageSurface::clear()
     m_underMessages.clear();
     moveTo(0, 0);
     changed();
+    if (onCleared)
+        onCleared();
 }
 
 double ImageSurface::outerWidth() const
@@ -414,6 +416,8 @@ void ImageSurface::printText(const QString &text)
     }
     moveTo(0, double(m_messageLines.size()) * lineHeight);
     changed();
+    if (onPrinted)
+        onPrinted(text);
 }
 
 QStringList ImageSurface::wrapped(const QString &text, const QFontMetricsF &metrics, double width)

@@ -102,6 +102,10 @@ public:
     void setMessageArea(double width, double bottom);
 
     std::function<void()> onChanged; // called after every change, so the window can repaint
+    // Called after clear(), and after printText() with the message printed, so that the window
+    // can tell a screen reader what the drawing now shows.
+    std::function<void()> onCleared;
+    std::function<void(const QString &message)> onPrinted;
 
 private:
     int toDevice(double twips) const;

@@ -57,6 +57,7 @@ void TextView::setShown(const QString &text)
 void TextView::setSourceLook(bool source)
 {
     m_showsSource = source;
+    emit sourceShownChanged(source);
     setReadOnly(source);
     if (source) {
         m_dataFont = font();

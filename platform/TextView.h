@@ -57,6 +57,7 @@ signals:
     // sets `taken` when it has dealt with the key itself; otherwise the key is ordinary editing.
     void keyPressed(int keyAscii, bool &taken);
     void doubleClicked();
+    void sourceShownChanged(bool shown); // showsSource() changed
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

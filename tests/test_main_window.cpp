@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The window as a person meets it: its controls, the file chooser composing fn, the double
-// clicks, the exit buttons and a drawing that outlives hiding and resizing.
+// clicks, the exit buttons and a drawing that outlives hiding and resizing; and as a student meets
+// it with the keyboard alone or through a screen reader (Qt's accessibility interfaces here; the
+// AT-SPI bus itself in accessibility_test.sh).
 
 #include "DiskFixture.h"
 #include "DrivenWindow.h"
@@ -8,6 +10,8 @@
 #include "Messages.h"
 #include "WindowFixture.h"
 
+#include <QAccessible>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -24,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +117,80 @@ QList<ControlRow> controlTable()
         {"Command6", Kind::Button, u"数据文件作饼图"_s, {3600, 6000, 1695, 495}, {}, 11},
         {"Command9", Kind::Button, u"退出"_s, {8160, 6000, 735, 495}, {}, 17},
     };
+}
+
+// What a screen reader calls a control: the text of the label whose buddy it is, else its name.
+// (Qt names a combo box on Linux by the item it shows, and leaves its name to a label.)
+QString spokenName(QWidget *widget)
+{
+    QAccessibleInterface *control = QAccessible::queryAccessibleInterface(widget);
+    const auto labels = control->relations(QAccessible::Label);
+    return labels.isEmpty() ? control->text(QAccessible::Name)
+                            : labels.first().first->text(QAccessible::Name);
+}
+
+// Tab from the control that has the focus, as a person does.
+void pressTab(int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+}
+
+// The named control that has the focus (an editable combo box focuses its inner line edit).
+QString focusedControl()
+{
+    QWidget *focused = QApplication::focusWidget();
+    while (focused && focused->objectName().isEmpty())
+        focused = focused->parentWidget();
+    return focused ? focused->objectName() : QString();
+}
+
+// Points well inside a mark, in logical pixels: every point of the grid that lies `margin` away
+// from its outline in each direction.
+QList<QPoint> pointsDeepInside(const QPainterPath &mark, int margin)
+{
+    QList<QPoint> inside;
+    const QRect box = mark.boundingRect().toAlignedRect();
+    for (int y = box.top(); y <= box.bottom(); y += 2)
+        for (int x = box.left(); x <= box.right(); x += 2) {
+            const QPoint p(x, y);
+            bool deep = true;
+            for (const QPoint step :
+                 {QPoint(margin, 0), QPoint(-margin, 0), QPoint(0, margin), QPoint(0, -margin)})
+                deep = deep && mark.contains(QPointF(p + step));
+            if (deep)
+                inside.append(p);
+        }
+    return inside;
+}
+
+// How many of a control's four sides carry a line in the focus colour along most of their length:
+// a side counts when, in nearly every row or column across its middle part, one of the three device
+// pixels at the edge has that colour, or nearly: at a fractional scale Fusion's line is blended.
+int sidesInFocusColour(const QImage &window, const QRect &logical, const QColor &focus)
+{
+    const qreal ratio = window.devicePixelRatio();
+    const QRect r(
+        QPoint(qFloor(logical.left() * ratio), qFloor(logical.top() * ratio)),
+        QPoint(qCeil((logical.right() + 1) * ratio) - 1, qCeil((logical.bottom() + 1) * ratio) - 1));
+    const auto isFocus = [&](int x, int y) {
+        return window.rect().contains(x, y) && colorsAreClose(window.pixelColor(x, y), focus, 60);
+    };
+    const auto along = [&](int length, const std::function<bool(int)> &hasFocusAt) {
+        int found = 0, tried = 0;
+        for (int i = length / 5; i < length - length / 5; ++i, ++tried)
+            found += hasFocusAt(i);
+        return found * 10 >= tried * 9;
+    };
+    const auto band = [&](int x, int y, int dx, int dy) {
+        return isFocus(x, y) || isFocus(x + dx, y + dy) || isFocus(x + 2 * dx, y + 2 * dy);
+    };
+    int sides = 0;
+    sides += along(r.width(), [&](int i) { return band(r.left() + i, r.top(), 0, 1); });
+    sides += along(r.width(), [&](int i) { return band(r.left() + i, r.bottom(), 0, -1); });
+    sides += along(r.height(), [&](int i) { return band(r.left(), r.top() + i, 1, 0); });
+    sides += along(r.height(), [&](int i) { return band(r.right(), r.top() + i, -1, 0); });
+    return sides;
 }
 
 } // namespace
@@ -247,6 +328,8 @@ private slots:
         QStringList expected;
         for (const ControlRow &row : rows)
             expected.append(QString::fromLatin1(row.name));
+        // After the last control the drawing takes the focus, and then the first control again.
+        expected << u"Drawing"_s << expected.first();
 
         Form1 form;
         form.show();
@@ -254,11 +337,8 @@ private slots:
         control(form, qPrintable(expected.first()))->setFocus();
         QStringList chain;
         for (qsizetype step = 0; step < expected.size(); ++step) {
-            QWidget *focused = QApplication::focusWidget();
-            while (focused && focused->objectName().isEmpty())
-                focused = focused->parentWidget();
-            chain.append(focused ? focused->objectName() : QString());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain.append(focusedControl());
+            pressTab();
         }
         QCOMPARE(chain, expected);
     }
@@ -409,6 +489,28 @@ private slots:
         writeFile(dir.filePath(u"C.DAT"_s));
         QTRY_COMPARE(files->count(), 3);
         QCOMPARE(text1->text(), u"NEW.DAT"_s);
+    }
+
+    // Tab on its way through the file list picks nothing: a name typed in the name box stays.
+    // Enter picks the file the list shows current, and the arrows pick as they move.
+    void tabbing_through_the_file_list_keeps_a_typed_name()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"A.DAT"_s));
+        writeFile(dir.filePath(u"B.DAT"_s));
+        DrivenWindow window(dir.path());
+        window.text1->setFocus();
+        window.name(u"NEW.DAT"_s);
+        QTest::keyClick(window.text1, Qt::Key_Backtab);
+        QCOMPARE(focusedControl(), u"File1"_s);
+        QCOMPARE(window.text1->text(), u"NEW.DAT"_s);
+        QCOMPARE(window.form.formState().fn, dir.filePath(u"NEW.DAT"_s));
+
+        auto *files = control<FileList>(window.form, "File1");
+        QTest::keyClick(files, Qt::Key_Return);
+        QCOMPARE(window.text1->text(), u"A.DAT"_s);
+        QTest::keyClick(files, Qt::Key_Down);
+        QCOMPARE(window.text1->text(), u"B.DAT"_s);
     }
 
     void picking_the_drive_already_shown_keeps_the_open_directory()
@@ -789,6 +891,321 @@ private slots:
         // Cleared, the window has no chart to read out.
         QTest::mouseDClick(&window.form, Qt::LeftButton, {}, QPoint(300, 200));
         QCOMPARE(window.form.readOut(at), QString());
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // The keyboard alone, and a screen reader
+
+    void every_control_has_a_name_a_student_would_say_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("spoken");
+        for (const ControlRow &row : controlTable())
+            if (row.kind == Kind::Button)
+                QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.text;
+        QTest::newRow("Text1") << u"Text1"_s << u"指定文件名"_s;
+        QTest::newRow("Text2") << u"Text2"_s << u"数据"_s;
+        QTest::newRow("Dir1") << u"Dir1"_s << u"目录"_s;
+        QTest::newRow("File1") << u"File1"_s << u"文件"_s;
+        QTest::newRow("Drive1") << u"Drive1"_s << u"驱动器"_s;
+        QTest::newRow("Combo1") << u"Combo1"_s << u"文件类型"_s;
+        QTest::newRow("the drawing") << u"Drawing"_s << u"图形"_s;
+    }
+
+    void every_control_has_a_name_a_student_would_say()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, spoken);
+        Form1 form;
+        QCOMPARE(spokenName(control(form, qPrintable(name))), spoken);
+    }
+
+    void the_text_box_is_called_source_while_it_shows_source()
+    {
+        Form1 form;
+        auto *text2 = control<TextView>(form, "Text2");
+        text2->showSource(u"int main() {}"_s);
+        QCOMPARE(spokenName(text2), u"源程序"_s);
+        text2->showData(u"1,5"_s, true);
+        QCOMPARE(spokenName(text2), u"数据"_s);
+    }
+
+    // Enter (the main one or the keypad's) on a focused button presses it, as Space does: Tab
+    // from the name box to 读取数据文件, Enter, and the file is in the text box.
+    void enter_presses_the_focused_button_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+
+    void enter_presses_the_focused_button()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"R.DAT"_s), "4,100,-50,25,125\r\n");
+        DrivenWindow window(dir.path());
+        window.text1->setFocus();
+        window.name(u"R.DAT"_s);
+        pressTab(2);
+        QCOMPARE(focusedControl(), u"Command2"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(window.shown(), u"4,100,-50,25,125"_s);
+    }
+
+    // Each control shows that it has the focus by a line in the focus colour on all its sides:
+    // Fusion's own where it draws one, a frame of ours on the lists, the text box and the drawing.
+    void every_control_shows_where_the_focus_is_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"Dir1", "Drive1", "File1", "Text1", "Command1", "Command3", "Text2",
+                                 "Combo1", "Command8", "Command9", "Drawing"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void every_control_shows_where_the_focus_is()
+    {
+        QFETCH(QString, name);
+        Form1 form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QWidget *widget = control(form, qPrintable(name));
+        const QColor focus = focusColour(form.palette());
+
+        control(form, name == u"Text1" ? "Command4" : "Text1")->setFocus();
+        QCOMPARE(sidesInFocusColour(form.grab().toImage(), widget->geometry(), focus), 0);
+        // Reached with the keyboard: Fusion shows the focus of some controls only then.
+        widget->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        pressTab();
+        QCOMPARE(focusedControl(), name);
+        QCOMPARE(sidesInFocusColour(form.grab().toImage(), widget->geometry(), focus), 4);
+    }
+
+    // With a chart shown, the arrows walk its values on the focused drawing: each step marks the
+    // value over the drawing, shows its read-out as the pointer's tooltip does and moves the screen
+    // reader to it; the mark encloses the very value the pointer reads there. Esc ends the walk.
+    void the_arrows_walk_the_values_of_the_chart_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("readOuts");
+        QTest::newRow("bars") << u"Command3"_s
+                              << QStringList{u"第 1 个数据：100"_s, u"第 2 个数据：-50"_s,
+                                             u"第 3 个数据：25"_s, u"第 4 个数据：125"_s};
+        QTest::newRow("points") << u"Command5"_s
+                                << QStringList{u"第 1 个数据：100"_s, u"第 2 个数据：-50"_s,
+                                               u"第 3 个数据：25"_s, u"第 4 个数据：125"_s};
+        QTest::newRow("slices") << u"Command6"_s
+                                << QStringList{
+                                       u"第 1 个数据：100（占 33.3%）"_s, u"第 2 个数据：-50（占 16.7%）"_s,
+                                       u"第 3 个数据：25（占 8.3%）"_s, u"第 4 个数据：125（占 41.7%）"_s};
+    }
+
+    void the_arrows_walk_the_values_of_the_chart()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, readOuts);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"R.DAT"_s), "4,100,-50,25,125\r\n");
+        DrivenWindow window(dir.path());
+        window.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.form));
+        window.name(u"R.DAT"_s);
+        window.click(button);
+        const QImage drawn = window.form.surface().image();
+
+        auto *drawing = control<DrawingArea>(window.form, "Drawing");
+        control(window.form, "Command9")->setFocus();
+        pressTab();
+        QVERIFY(drawing->hasFocus());
+        const QImage unmarked = window.form.grab().toImage();
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(drawing);
+        QCOMPARE(reader->childCount(), 1 + 4); // the notification, then the values
+
+        const QList<std::pair<Qt::Key, int>> walk = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2},
+                                                     {Qt::Key_End, 4},   {Qt::Key_Left, 3},
+                                                     {Qt::Key_Home, 1},  {Qt::Key_Left, 1}};
+        for (const auto &[key, index] : walk) {
+            QTest::keyClick(drawing, key);
+            const QString readOut = readOuts.at(index - 1);
+            QCOMPARE(drawing->current(), index);
+            QVERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), readOut);
+
+            QAccessibleInterface *value = reader->focusChild();
+            QVERIFY(value);
+            QCOMPARE(value->text(QAccessible::Name), readOut);
+            QVERIFY(value->state().focused);
+            QCOMPARE(reader->indexOfChild(value), index);
+
+            // Inside the mark the pointer reads this value, or none (beyond the band's edge).
+            const QPainterPath &mark = drawing->items().at(index - 1).mark;
+            int reads = 0;
+            for (const QPoint p : pointsDeepInside(mark, 4)) {
+                const QString there = window.form.readOut(p);
+                QVERIFY2(there.isEmpty() || there == readOut, qPrintable(there));
+                reads += there == readOut;
+            }
+            QVERIFY(reads > 0);
+            // A slice's mark is its whole sector: wherever the pointer reads this slice, well
+            // inside, the mark is.
+            if (button == u"Command6") {
+                const QRect circle = drawing->items().first().mark.boundingRect().toAlignedRect().united(
+                    drawing->items().last().mark.boundingRect().toAlignedRect());
+                for (int y = circle.top(); y <= circle.bottom(); y += 3)
+                    for (int x = circle.left(); x <= circle.right(); x += 3) {
+                        bool deep = true;
+                        for (const QPoint step :
+                             {QPoint(0, 0), QPoint(4, 0), QPoint(-4, 0), QPoint(0, 4), QPoint(0, -4)})
+                            deep = deep && window.form.readOut(QPoint(x, y) + step) == readOut;
+                        QVERIFY2(!deep || mark.contains(QPointF(x, y)), qPrintable(u"%1,%2"_s.arg(x).arg(y)));
+                    }
+            }
+            // Over the drawing, never on it.
+            QVERIFY(window.form.grab().toImage() != unmarked);
+            QCOMPARE(window.form.surface().image(), drawn);
+        }
+
+        QTest::keyClick(drawing, Qt::Key_Escape);
+        QCOMPARE(drawing->current(), 0);
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QCOMPARE(reader->focusChild(), nullptr);
+        QCOMPARE(window.form.grab().toImage(), unmarked);
+
+        // Leaving the drawing ends the walk too; a new chart starts it afresh.
+        QTest::keyClick(drawing, Qt::Key_Right);
+        pressTab();
+        QCOMPARE(drawing->current(), 0);
+        window.click(button);
+        QCOMPARE(drawing->current(), 0);
+    }
+
+    void the_arrows_do_nothing_without_a_chart()
+    {
+        QTemporaryDir dir;
+        DrivenWindow window(dir.path());
+        auto *drawing = control<DrawingArea>(window.form, "Drawing");
+        drawing->setFocus();
+        for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End})
+            QTest::keyClick(drawing, key);
+        QCOMPARE(drawing->current(), 0);
+        QCOMPARE(QAccessible::queryAccessibleInterface(drawing)->childCount(), 1);
+    }
+
+    // The drawing's description says what it shows: the chart's kind, file, count, smallest and
+    // largest with where they stand, and mean; a refused chart's message; or that it is empty.
+    void the_drawing_describes_what_it_shows_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("description");
+        const QByteArray data = "5,3,-7,12,12,-7\r\n";
+        QTest::newRow("histogram")
+            << u"D.DAT"_s << data << u"Command3"_s
+            << u"直方图，D.DAT：5 个数据，最小 -7（第 2 个），最大 12（第 3 个），平均 2.6"_s;
+        QTest::newRow("curve")
+            << u"D.DAT"_s << data << u"Command5"_s
+            << u"曲线图，D.DAT：5 个数据，最小 -7（第 2 个），最大 12（第 3 个），平均 2.6"_s;
+        QTest::newRow("pie") << u"D.DAT"_s << data << u"Command6"_s
+                             << u"饼图，D.DAT：5 个数据，最小 -7（第 2 个），最大 12（第 3 个），平均 2.6"_s;
+        QTest::newRow("a name that looks like a placeholder")
+            << u"A%1%2.DAT"_s << QByteArray("2,1.5,-0.25\r\n") << u"Command3"_s
+            << u"直方图，A%1%2.DAT：2 个数据，最小 -0.25（第 2 个），最大 1.5（第 1 个），平均 0.625"_s;
+        QTest::newRow("refused: all equal")
+            << u"E.DAT"_s << QByteArray("3,0,0,0\r\n") << u"Command5"_s << u"数据全部相同，无法作图"_s;
+        QTest::newRow("refused: a pie of nothing")
+            << u"Z.DAT"_s << QByteArray("2,0,0\r\n") << u"Command6"_s << u"数据之和为零，无法作饼图"_s;
+    }
+
+    void the_drawing_describes_what_it_shows()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, button);
+        QFETCH(QString, description);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(file), content);
+        DrivenWindow window(dir.path());
+        QWidget *drawing = control(window.form, "Drawing");
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(drawing);
+        QCOMPARE(reader->text(QAccessible::Description), u"空白"_s);
+
+        window.name(file);
+        window.click(button);
+        QCOMPARE(reader->text(QAccessible::Description), description);
+        // What the window announces, wherever the reader is, is what is new.
+        QCOMPARE(reader->child(0)->role(), QAccessible::Notification);
+        QCOMPARE(reader->child(0)->text(QAccessible::Name), description);
+
+        QTest::mouseDClick(&window.form, Qt::LeftButton, {}, QPoint(300, 200));
+        QCOMPARE(reader->text(QAccessible::Description), u"空白"_s);
+    }
+
+    // A message printed over a chart joins its description; messages that gave way to newer ones
+    // leave it.
+    void messages_on_the_drawing_join_its_description()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"D.DAT"_s), "2,1,-1\r\n");
+        DrivenWindow window(dir.path());
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(control(window.form, "Drawing"));
+        window.name(u"D.DAT"_s);
+        window.click(u"Command3"_s);
+        const QString chart = u"直方图，D.DAT：2 个数据，最小 -1（第 2 个），最大 1（第 1 个），平均 0"_s;
+        QCOMPARE(reader->text(QAccessible::Description), chart);
+
+        window.click(u"Command8"_s); // nothing new to write back
+        QCOMPARE(reader->text(QAccessible::Description), chart + u'\n' + Messages::nothingNew());
+        QCOMPARE(reader->child(0)->text(QAccessible::Name), Messages::nothingNew());
+
+        // Printed until the first ones give way: only the lines still on the window are told.
+        for (int i = 0; i < 40; ++i)
+            window.form.surface().printText(u"消息 %1"_s.arg(i));
+        const QStringList told = reader->text(QAccessible::Description).split(u'\n');
+        QCOMPARE(told.first(), chart);
+        QCOMPARE(told.last(), u"消息 39"_s);
+        QCOMPARE(told.size() - 1, qsizetype(window.form.surface().messageLines().size()));
+    }
+
+    // The mark is no part of the drawing: walking changes no pixel of the surface, and what is
+    // saved or copied (Ctrl+C on the drawing) is the drawing alone. Delete clears it, as a double
+    // click does.
+    void the_mark_is_never_saved_or_copied_and_delete_clears_the_drawing()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"R.DAT"_s), "4,100,-50,25,125\r\n");
+        DrivenWindow window(dir.path());
+        window.name(u"R.DAT"_s);
+        window.click(u"Command3"_s);
+        QVERIFY(window.form.saveChart(dir.filePath(u"plain.png"_s)));
+
+        auto *drawing = control<DrawingArea>(window.form, "Drawing");
+        drawing->setFocus();
+        QTest::keyClick(drawing, Qt::Key_End);
+        QCOMPARE(drawing->current(), 4);
+        QVERIFY(window.form.saveChart(dir.filePath(u"walked.png"_s)));
+        QCOMPARE(QImage(dir.filePath(u"walked.png"_s)), QImage(dir.filePath(u"plain.png"_s)));
+
+        QGuiApplication::clipboard()->setText(u"before"_s);
+        QTest::keyClick(drawing, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(copied->hasImage());
+        const QImage walkedCopy = qvariant_cast<QImage>(copied->imageData());
+        QTest::keyClick(drawing, Qt::Key_Escape);
+        window.form.copyChart();
+        QCOMPARE(walkedCopy, qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData()));
+
+        QTest::keyClick(drawing, Qt::Key_End);
+        QTest::keyClick(drawing, Qt::Key_Delete);
+        QVERIFY(window.form.surface().isAllWhite());
+        QCOMPARE(drawing->current(), 0);
+        QVERIFY(drawing->items().isEmpty());
+        QCOMPARE(window.form.readOut(QPoint(143, 150)), QString());
     }
 
     // Typing a folder's name in the directory list finds it, and Enter opens it; the entries

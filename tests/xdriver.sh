@@ -84,20 +84,32 @@ xd_centre_of() {
   echo $(( XD_LEFT + (left + width / 2) / 15 )) $(( XD_TOP + (top + height / 2) / 15 ))
 }
 
+# Moves the pointer to a screen point and waits until it is there. xdotool's --sync, asked to
+# move the pointer where it already is, waits 15 s for a move that never comes.
+xd_move() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  [ "$X" = "$1" ] && [ "$Y" = "$2" ] && return 0
+  xdotool mousemove --sync "$1" "$2"
+}
+
 xd_click_twips() {
   local x y
   read -r x y < <(xd_centre_of "$@")
-  xdotool mousemove --sync "$x" "$y" click 1
+  xd_move "$x" "$y"
+  xdotool click 1
   sleep 0.15
 }
 
 xd_double_click_client() {
-  xdotool mousemove --sync $(( XD_LEFT + $1 )) $(( XD_TOP + $2 )) click --repeat 2 --delay 80 1
+  xd_move $(( XD_LEFT + $1 )) $(( XD_TOP + $2 ))
+  xdotool click --repeat 2 --delay 80 1
   sleep 0.2
 }
 
 xd_right_click_client() {
-  xdotool mousemove --sync $(( XD_LEFT + $1 )) $(( XD_TOP + $2 )) click 3
+  xd_move $(( XD_LEFT + $1 )) $(( XD_TOP + $2 ))
+  xdotool click 3
   sleep 0.2
 }
 
