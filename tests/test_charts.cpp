@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 using namespace ChartStyle;
 
-using ChartAction = void (*)(FormState &, DrawingSurface &);
+using ChartAction = DrawnChart (*)(FormState &, DrawingSurface &);
 Q_DECLARE_METATYPE(ChartAction)
 Q_DECLARE_METATYPE(Rgb)
 
@@ -832,7 +832,7 @@ private slots:
             bench.state.Values[i] = float(i);
         bench.surface.setForeColor(Rgb{200, 0, 0});
 
-        draw(bench.state, bench.surface);
+        QCOMPARE(draw(bench.state, bench.surface).kind, DrawnChart::Kind::None); // nothing for a figure
 
         QCOMPARE(drawingCalls(bench.surface), 0);
         QVERIFY(bench.is(4000, 2500, White)); // cleared, and no chart
