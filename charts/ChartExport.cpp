@@ -172,99 +172,69 @@ QByteArray pdfBytes(const ChartFigure &figure)
     return buffer.data();
 }
 
-// How many pixels of each colour an image has. Runs of one colour are the rule in a chart, so
-// a colour is looked up only where a run ends.
-QHash<QRgb, qsizetype> colourCounts(const QImage &image, const QRect &part)
-{
-    QHash<QRgb, qsizetype> counts;
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        QRgb run = row[part.left()];
-        qsizetype length = 0;
-        for (int x = part.left(); x <= part.right(); ++x) {
-            if (row[x] != run) {
-                counts[run] += length;
-                run = row[x];
-                length = 0;
-            }
-            ++length;
-        }
-        counts[run] += length;
-    }
-    return counts;
-}
-
 int squaredDistance(QRgb a, QRgb b)
 {
     const int r = qRed(a) - qRed(b), g = qGreen(a) - qGreen(b), bl = qBlue(a) - qBlue(b);
     return r * r + g * g + bl * bl;
 }
 
-// The image with a palette of every colour it has, or nothing when it has more than 256.
-// With `exact` colours given, an image of more keeps those and its most used others, and each
-// colour left out takes the nearest kept one: for a figure, the chart's colours stay exact and
-// only the rarest shades of the labels' antialiased edges move, by a level or two.
-std::optional<QImage> withPalette(const QImage &image, const QList<QRgb> *exact = nullptr)
+// The image's pixels as indexes into `palette`. Runs of one colour are the rule in a chart, and
+// its colours stand first, so a colour is looked for only where a run ends, and mostly found
+// at once. A colour not in the palette takes the nearest one. Nothing when `exactOnly` and a
+// colour is missing, or when the image cannot be had.
+std::optional<QImage> indexed(const QImage &source, QList<QRgb> &palette, bool exactOnly)
 {
-    const QImage source =
-        image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-    if (source.isNull())
-        return std::nullopt;
-    const QHash<QRgb, qsizetype> counts = colourCounts(source, source.rect());
-    QList<QRgb> palette;
-    if (counts.size() <= 256) {
-        palette = counts.keys();
-    } else {
-        if (!exact || exact->size() > 256)
-            return std::nullopt;
-        for (const QRgb colour : *exact) {
-            if (counts.contains(colour) && !palette.contains(colour))
-                palette.append(colour);
-        }
-        QList<std::pair<qsizetype, QRgb>> others;
-        for (auto it = counts.begin(); it != counts.end(); ++it) {
-            if (!palette.contains(it.key()))
-                others.append({it.value(), it.key()});
-        }
-        std::sort(others.begin(), others.end(), std::greater<>());
-        for (qsizetype i = 0; palette.size() < 256; ++i)
-            palette.append(others[i].second);
-    }
-
-    QHash<QRgb, uchar> indexOf;
-    for (qsizetype i = 0; i < palette.size(); ++i)
-        indexOf.insert(palette[i], uchar(i));
-    const auto index = [&](QRgb colour) {
-        const auto found = indexOf.constFind(colour);
-        if (found != indexOf.constEnd())
-            return *found;
-        const auto nearest = std::min_element(palette.begin(), palette.end(), [colour](QRgb a, QRgb b) {
-            return squaredDistance(a, colour) < squaredDistance(b, colour);
-        });
-        const uchar i = uchar(nearest - palette.begin());
-        indexOf.insert(colour, i);
-        return i;
-    };
-
     QImage indexed(source.size(), QImage::Format_Indexed8);
     if (indexed.isNull())
         return std::nullopt;
+    QHash<QRgb, uchar> nearest;
+    const auto index = [&](QRgb colour) -> std::optional<uchar> {
+        const qsizetype found = palette.indexOf(colour);
+        if (found >= 0)
+            return uchar(found);
+        if (exactOnly) {
+            if (palette.size() == 256)
+                return std::nullopt;
+            palette.append(colour);
+            return uchar(palette.size() - 1);
+        }
+        if (const auto known = nearest.constFind(colour); known != nearest.constEnd())
+            return *known;
+        const auto closest = std::min_element(palette.begin(), palette.end(), [colour](QRgb a, QRgb b) {
+            return squaredDistance(a, colour) < squaredDistance(b, colour);
+        });
+        return nearest.insert(colour, uchar(closest - palette.begin())).value();
+    };
+
     const int width = source.width();
     QRgb last = source.pixel(0, 0);
-    uchar lastIndex = index(last);
-    for (int y = 0; y < source.height(); ++y) {
+    std::optional<uchar> lastIndex = index(last);
+    for (int y = 0; y < source.height() && lastIndex; ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
         uchar *out = indexed.scanLine(y);
         for (int x = 0; x < width; ++x) {
             if (in[x] != last) {
                 last = in[x];
                 lastIndex = index(last);
+                if (!lastIndex)
+                    return std::nullopt;
             }
-            out[x] = lastIndex;
+            out[x] = *lastIndex;
         }
     }
     indexed.setColorTable(palette);
     return indexed;
+}
+
+// The image with a palette of every colour it has, or nothing when it has more than 256.
+std::optional<QImage> withPalette(const QImage &image)
+{
+    const QImage source =
+        image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    if (source.isNull())
+        return std::nullopt;
+    QList<QRgb> palette;
+    return indexed(source, palette, true);
 }
 
 // The image as it goes into a PNG (pngImage() below).
@@ -378,10 +348,45 @@ QImage pngImage(const QImage &image)
 QImage figurePngImage(const ChartFigure &figure)
 {
     const QImage image = figureImage(figure);
+    const qreal ratio = image.devicePixelRatio();
+    // The palette: the chart's few colours first, and white, then the shades the labels' edges
+    // bring, the most used first, as many as fit. Those are found where the labels stand.
+    QList<QRgb> palette;
     const QRect chart = figure.chartPixels.intersected(figure.drawing.rect());
-    const QList<QRgb> chartColours =
-        chart.isEmpty() ? QList<QRgb>() : colourCounts(figure.drawing, chart).keys();
-    return markedForPng(withPalette(image, &chartColours).value_or(image), image.devicePixelRatio());
+    for (int y = chart.top(); y <= chart.bottom(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(figure.drawing.constScanLine(y));
+        QRgb last = 0;
+        for (int x = chart.left(); x <= chart.right(); ++x) {
+            if ((row[x] != last || x == chart.left()) && !palette.contains(row[x]))
+                palette.append(row[x]);
+            last = row[x];
+        }
+    }
+    if (!palette.contains(qRgb(255, 255, 255)))
+        palette.append(qRgb(255, 255, 255));
+    QHash<QRgb, qsizetype> shades;
+    for (const FigureLabel &label : figure.layout.labels) {
+        const QRectF box = label.box.adjusted(-2, -2, 2, 2);
+        const QRect pixels = QRect(QPoint(qFloor(box.left() * ratio), qFloor(box.top() * ratio)),
+                                   QPoint(qCeil(box.right() * ratio), qCeil(box.bottom() * ratio)))
+                                 .intersected(image.rect());
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = pixels.left(); x <= pixels.right(); ++x)
+                ++shades[row[x]];
+        }
+    }
+    QList<std::pair<qsizetype, QRgb>> byUse;
+    for (auto shade = shades.cbegin(); shade != shades.cend(); ++shade) {
+        if (!palette.contains(shade.key()))
+            byUse.append({shade.value(), shade.key()});
+    }
+    std::sort(byUse.begin(), byUse.end(), std::greater<>());
+    for (qsizetype i = 0; i < byUse.size() && palette.size() < 256; ++i)
+        palette.append(byUse[i].second);
+    if (palette.size() > 256)
+        return markedForPng(image, ratio); // a drawing of more colours than the charts have
+    return markedForPng(indexed(image, palette, false).value_or(image), ratio);
 }
 
 QByteArray pngBytes(const QImage &prepared)

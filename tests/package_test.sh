@@ -115,7 +115,8 @@ for page in "$root/usr/share/man/man1/quorvane.1.gz" "$root/usr/share/man/zh_CN/
   text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
   for term in --chart histogram curve pie --size --scale --help --version 605x446 \
               .png .svg .pdf 的文件没找到 的文件无法打开 的文件数据有误 数据个数太多 \
-              数据个数太少，无法作图 数据全部相同，无法作图 数据之和为零，无法作饼图 窗口太小，无法作饼图; do
+              数据个数太少，无法作图 数据全部相同，无法作图 数据之和为零，无法作饼图 窗口太小，无法作饼图 \
+              图形尺寸太小，无法作图; do
     grep -qF -- "$term" <<<"$text" || xd_fail "$name does not mention $term"
   done
 done
