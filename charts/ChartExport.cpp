@@ -261,20 +261,26 @@ std::optional<ChartFileFormat> chartFileFormatOf(const QString &path)
     return std::nullopt;
 }
 
+QFont figureFont(QFont font)
+{
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 std::optional<ChartFigure> figureOf(const RecordedImageSurface &surface, const DrawnChart &chart,
                                     const QFont &font)
 {
     ChartFigure figure;
+    figure.font = figureFont(font);
     figure.drawing = surface.imageWithoutMessages();
     const QSize drawing = (QSizeF(figure.drawing.size()) / figure.drawing.devicePixelRatio()).toSize();
-    std::optional<FigureLayout> layout = figureLayout(chart, drawing, QFontMetricsF(font));
+    std::optional<FigureLayout> layout = figureLayout(chart, drawing, QFontMetricsF(figure.font));
     if (!layout)
         return std::nullopt;
     figure.layout = std::move(*layout);
     figure.chartPixels = chartPixels(chart, figure.drawing.devicePixelRatio());
     figure.shapes = surface.record();
     figure.shapes.removeText();
-    figure.font = font;
     return figure;
 }
 

@@ -34,6 +34,12 @@ struct ChartFigure
     QFont font; // of the labels
 };
 
+// The labels' font: the window's `font`, its letters' outlines as they are, not hinted to the
+// screen's pixel grid. A figure is scaled, printed and pasted, where hinting buys nothing (its
+// PDF and SVG are unhinted anyway), and hinting each glyph was a fifth of the command line's
+// whole work.
+QFont figureFont(QFont font);
+
 // The figure of `chart`, drawn on `surface` and not cleared since; nothing when the surface is
 // too small to hold it (figureLayout()).
 std::optional<ChartFigure> figureOf(const RecordedImageSurface &surface, const DrawnChart &chart,

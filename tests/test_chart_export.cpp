@@ -276,7 +276,7 @@ Drawing drawingOf(const QString &chart, const QString &file, QSize size, qreal r
 
 std::optional<FigureLayout> layoutOf(const DrawnChart &chart, QSize size)
 {
-    return figureLayout(chart, size, QFontMetricsF(WindowFont::font()));
+    return figureLayout(chart, size, QFontMetricsF(figureFont(WindowFont::font())));
 }
 
 // Compares the chart's part of a figure with the drawing's own pixels: those under a label
@@ -431,7 +431,7 @@ private slots:
             QVERIFY(labels[size_t(i)].box.bottom() <= layout->chart.top());
 
         const QPointF chartAt = layout->chart.topLeft();
-        const QFontMetricsF metrics(WindowFont::font());
+        const QFontMetricsF metrics(figureFont(WindowFont::font()));
         if (chart == u"pie") {
             // Each slice of at least 3 % has its share, outside the circle.
             const PieLayout &pie = drawing.chart.pie;
