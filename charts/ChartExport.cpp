@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -185,43 +186,51 @@ int squaredDistance(QRgb a, QRgb b)
 std::optional<QImage> indexed(const QImage &source, QList<QRgb> &palette, bool exactOnly)
 {
     QImage indexed(source.size(), QImage::Format_Indexed8);
-    if (indexed.isNull())
+    if (indexed.isNull() || palette.size() > 256)
         return std::nullopt;
-    QHash<QRgb, uchar> nearest;
-    const auto index = [&](QRgb colour) -> std::optional<uchar> {
-        const qsizetype found = palette.indexOf(colour);
-        if (found >= 0)
-            return uchar(found);
+    // Looked for in order, inline: a chart's colours come first and are found in a step or two.
+    std::array<QRgb, 256> colours{};
+    std::copy(palette.begin(), palette.end(), colours.begin());
+    int count = int(palette.size());
+    QHash<QRgb, int> nearest;
+    const auto index = [&](QRgb colour) {
+        int i = 0;
+        while (i < count && colours[size_t(i)] != colour)
+            ++i;
+        if (i < count)
+            return i;
         if (exactOnly) {
-            if (palette.size() == 256)
-                return std::nullopt;
-            palette.append(colour);
-            return uchar(palette.size() - 1);
+            if (count == 256)
+                return -1;
+            colours[size_t(count)] = colour;
+            return count++;
         }
         if (const auto known = nearest.constFind(colour); known != nearest.constEnd())
             return *known;
-        const auto closest = std::min_element(palette.begin(), palette.end(), [colour](QRgb a, QRgb b) {
-            return squaredDistance(a, colour) < squaredDistance(b, colour);
-        });
-        return nearest.insert(colour, uchar(closest - palette.begin())).value();
+        const auto closest =
+            std::min_element(colours.begin(), colours.begin() + count, [colour](QRgb a, QRgb b) {
+                return squaredDistance(a, colour) < squaredDistance(b, colour);
+            });
+        return nearest.insert(colour, int(closest - colours.begin())).value();
     };
 
     const int width = source.width();
     QRgb last = source.pixel(0, 0);
-    std::optional<uchar> lastIndex = index(last);
-    for (int y = 0; y < source.height() && lastIndex; ++y) {
+    int lastIndex = index(last);
+    for (int y = 0; y < source.height() && lastIndex >= 0; ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
         uchar *out = indexed.scanLine(y);
         for (int x = 0; x < width; ++x) {
             if (in[x] != last) {
                 last = in[x];
                 lastIndex = index(last);
-                if (!lastIndex)
+                if (lastIndex < 0)
                     return std::nullopt;
             }
-            out[x] = *lastIndex;
+            out[x] = uchar(lastIndex);
         }
     }
+    palette = QList<QRgb>(colours.begin(), colours.begin() + count);
     indexed.setColorTable(palette);
     return indexed;
 }
@@ -359,14 +368,10 @@ QImage figurePngImage(const ChartFigure &figure)
     // bring, the most used first, as many as fit. Those are found where the labels stand.
     QList<QRgb> palette;
     const QRect chart = figure.chartPixels.intersected(figure.drawing.rect());
-    for (int y = chart.top(); y <= chart.bottom(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(figure.drawing.constScanLine(y));
-        QRgb last = 0;
-        for (int x = chart.left(); x <= chart.right(); ++x) {
-            if ((row[x] != last || x == chart.left()) && !palette.contains(row[x]))
-                palette.append(row[x]);
-            last = row[x];
-        }
+    if (!chart.isEmpty()) {
+        const std::optional<QImage> chartOnly = indexed(figure.drawing.copy(chart), palette, true);
+        if (!chartOnly)
+            return markedForPng(image, ratio); // a drawing of more colours than the charts have
     }
     if (!palette.contains(qRgb(255, 255, 255)))
         palette.append(qRgb(255, 255, 255));
@@ -390,8 +395,6 @@ QImage figurePngImage(const ChartFigure &figure)
     std::sort(byUse.begin(), byUse.end(), std::greater<>());
     for (qsizetype i = 0; i < byUse.size() && palette.size() < 256; ++i)
         palette.append(byUse[i].second);
-    if (palette.size() > 256)
-        return markedForPng(image, ratio); // a drawing of more colours than the charts have
     return markedForPng(indexed(image, palette, false).value_or(image), ratio);
 }
 
