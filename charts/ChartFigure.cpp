@@ -106,10 +106,16 @@ bool placeValues(Labels &labels, const DrawnChart &chart, const QRect &pixels)
     if (!labels.place(labels.besideLine(valueText(float(high)), x, row(frame.Top)))
         || !labels.place(labels.besideLine(valueText(float(low)), x, row(frame.Bottom))))
         return false;
+    // A zero line too near an edge for its 0 keeps its place all the same: a grid line's value
+    // there would pass for the zero line's.
     const int zeroRow = ImageSurface::devicePixel(frame.Baseline, 1);
+    QRectF zeroPlace;
     if (zeroRow != ImageSurface::devicePixel(frame.Top, 1)
-        && zeroRow != ImageSurface::devicePixel(frame.Bottom, 1))
-        labels.place(labels.besideLine(u"0"_s, x, row(frame.Baseline)));
+        && zeroRow != ImageSurface::devicePixel(frame.Bottom, 1)) {
+        const FigureLabel zero = labels.besideLine(u"0"_s, x, row(frame.Baseline));
+        if (!labels.place(zero))
+            zeroPlace = zero.box.adjusted(-LabelGap, -LabelGap, LabelGap, LabelGap);
+    }
 
     const std::vector<double> ys = horizontalGridYs(frame);
     const double rowHeight = ImageSurface::logicalPixels(frame.Bottom - frame.Top) / GridRows;
@@ -118,9 +124,12 @@ bool placeValues(Labels &labels, const DrawnChart &chart, const QRect &pixels)
     if (stride == std::end(ValueStrides))
         return true;
     const double step = (high - low) / GridRows;
-    for (int k = *stride; k < GridRows; k += *stride)
-        labels.place(
-            labels.besideLine(axisNumber(high - k * step, *stride * step), x, row(ys[size_t(k - 1)])));
+    for (int k = *stride; k < GridRows; k += *stride) {
+        const FigureLabel value =
+            labels.besideLine(axisNumber(high - k * step, *stride * step), x, row(ys[size_t(k - 1)]));
+        if (!value.box.intersects(zeroPlace))
+            labels.place(value);
+    }
     return true;
 }
 
