@@ -14,6 +14,7 @@
 #include "DataFile.h"
 #include "DrawingRecord.h"
 #include "FormState.h"
+#include "WindowFont.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -88,7 +89,7 @@ qint64 inkedPixels(const QImage &image)
     return inked;
 }
 
-using Chart = void (*)(FormState &, DrawingSurface &);
+using Chart = DrawnChart (*)(FormState &, DrawingSurface &);
 
 // Every timed call goes through here and nowhere else, so that bench/instructions can count
 // the instructions of the timed calls alone under callgrind (--toggle-collect=*timedCall*).
@@ -179,20 +180,23 @@ void BM_WriteTextBack(benchmark::State &bench)
     bench.counters["file_bytes"] = double(QFile(path).size());
 }
 
-// Saving the window's drawing after a histogram of N values, as 保存图形… does once the name is
-// chosen: the picture at the window's size, encoded, written through a temporary file that
-// takes the old one's place.
+// Saving the figure of a histogram of N values, as 保存图形… does once the name is chosen: the
+// figure laid out, made, encoded, written through a temporary file that takes the old one's
+// place.
 void saveBenchmark(benchmark::State &bench, const QString &suffix)
 {
     const int count = int(bench.range(0));
     FormState state;
     state.fn = generatorFile(count);
     auto surface = windowSizedSurface();
-    drawHistogram(state, *surface);
+    const DrawnChart chart = drawHistogram(state, *surface);
     const QString path = dataPath(QStringLiteral("saved%1.%2").arg(count).arg(suffix));
     for (auto _ : bench) {
         WriteStatus status = WriteStatus::Failed;
-        timedCall([&] { status = saveChart(pictureOf(*surface, WindowSize, QFont()), path); });
+        timedCall([&] {
+            const std::optional<ChartFigure> figure = figureOf(*surface, chart, WindowFont::font());
+            status = figure ? saveChart(*figure, path) : WriteStatus::Failed;
+        });
         if (status != WriteStatus::Ok) {
             bench.SkipWithError("the save failed");
             break;

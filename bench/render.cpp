@@ -20,6 +20,7 @@
 #include "ChartExport.h"
 #include "Charts.h"
 #include "DataFile.h"
+#include "DrawnChart.h"
 #include "Form1.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ namespace {
 
 QElapsedTimer sinceMain;
 
-using Chart = void (*)(FormState &, DrawingSurface &);
+using Chart = DrawnChart (*)(FormState &, DrawingSurface &);
 
 int usage()
 {

@@ -4,11 +4,13 @@
 #include "ChartExport.h"
 #include "Charts.h"
 #include "DrawingRecord.h"
+#include "DrawnChart.h"
 #include "FormState.h"
 #include "Messages.h"
+#include "WindowFont.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -30,7 +32,7 @@ constexpr int LargestSide = 16384;
 constexpr double LargestScale = 8;
 constexpr qint64 LargestImageBytes = qint64(1) << 30;
 
-using Chart = void (*)(FormState &, DrawingSurface &);
+using Chart = DrawnChart (*)(FormState &, DrawingSurface &);
 
 // The surface of the command line: the window's own image surface, but a message is kept for
 // standard error instead of being printed into the picture, which no one would see.
@@ -123,10 +125,16 @@ int runChartCommandLine(const QStringList &arguments)
     parser.setApplicationDescription(
         u"Quorvane：生成并使用顺序数据文件，作三类统计图（曲线、直方、饼）。\n"
         "不带 --chart 时打开窗口，FILE 为要用的数据文件。\n"
-        "带 --chart 时不开窗口，把 FILE 的图画进 OUT（按扩展名写成 .png、.svg 或 .pdf）后退出，\n"
-        "画出的图与窗口中同样大小时画的一模一样。\n"
+        "带 --chart 时不开窗口，把 FILE 的图作成插图写进 OUT（按扩展名写成 .png、.svg 或 .pdf）后退出。\n"
+        "插图里的图与窗口中同样大小时画的一模一样，只取图本身，不带窗口上的提示；上方是标题（文件名和图的种类"
+        "）\n"
+        "和一行数据概要（个数、最小、最大、平均），直方图和曲线图左边标出数值、下边标出第几个数据，\n"
+        "饼图在占 3% 以上的各块旁标出所占的百分比。\n"
         "--size 给的是窗口的大小；命令行没有窗口边框，所以它也就是作图所用的窗口外部尺寸。\n"
-        "不能作图时（文件没找到、数据有误、数据太少、全部相同、和为零、窗口太小）在标准错误上说明原因，\n"
+        "图须整个画在这样大小的窗口里，直方图和曲线图的框还要放得下上下两边的数值，\n"
+        "所以直方图和曲线图至少要 277x68，饼图在宽 605 时至少要高 256。\n"
+        "不能作图时（文件没找到、数据有误、数据太少、全部相同、和为零、窗口太小、图形尺寸太小）在标准错误上说"
+        "明原因，\n"
         "退出状态为 1，OUT 不被创建或改动；用法错误的退出状态为 2。\n"
         "例：quorvane --chart histogram A.DAT A_直方图.png"_s);
     const QCommandLineOption chartOption(u"chart"_s,
@@ -136,8 +144,9 @@ int runChartCommandLine(const QStringList &arguments)
         u"size"_s, u"窗口的大小，宽x高，以逻辑像素计（默认 %1，窗口的初始大小）。"_s.arg(StartingSize),
         u"WxH"_s, StartingSize);
     const QCommandLineOption scaleOption(
-        u"scale"_s, u"设备像素比（默认 1）：PNG 为 宽×F 乘 高×F 个像素，线条仍是一个像素宽。"_s, u"F"_s,
-        u"1"_s);
+        u"scale"_s,
+        u"设备像素比（默认 1）：PNG 的宽和高都是插图大小的 F 倍，线条仍是一个像素宽，文字按比例放大而清晰。"_s,
+        u"F"_s, u"1"_s);
     const QCommandLineOption helpOption({u"h"_s, u"help"_s}, u"显示本帮助后退出。"_s);
     const QCommandLineOption versionOption({u"v"_s, u"version"_s}, u"显示版本后退出。"_s);
     parser.addOptions({chartOption, sizeOption, scaleOption, helpOption, versionOption});
@@ -201,28 +210,52 @@ int runChartCommandLine(const QStringList &arguments)
 
     FormState state;
     state.fn = dataFile;
-    chart(state, *surface);
+    const DrawnChart drawn = chart(state, *surface);
     if (!surface->messages.isEmpty()) {
         printLine(stderr, surface->messages.join(u'\n'));
         return 1;
     }
 
+    // The figure's labels are text, and text needs Qt's fonts, which come with a platform: the
+    // offscreen one, which needs no display, whatever QT_QPA_PLATFORM says.
+    static char program[] = "quorvane";
+    static char platformOption[] = "-platform";
+    static char offscreen[] = "offscreen";
+    static char *qtArguments[] = {program, platformOption, offscreen, nullptr};
+    static int qtArgumentCount = 3;
+    // Qt's start looks for the runtime folder of a sandbox the program does not run in, and
+    // warns where the session has no runtime folder at all (a cron job, a build server). Standard
+    // error is for why a chart is refused, so the start's warnings are not passed on; a failure
+    // that ends the program still is.
+    static QtMessageHandler qtOwn = nullptr;
+    qtOwn =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                qtOwn(type, context, text);
+        });
+    const QGuiApplication fonts(qtArgumentCount, qtArguments);
+    qInstallMessageHandler(qtOwn);
     // Before Qt's image writer takes its own PNG writer, it loads every image format plugin
     // installed (the SVG one with Qt SVG behind it) to ask whether one of them writes PNG. None
     // does; SVG is written from the drawing's shapes and PDF by Qt GUI itself. So the command
-    // line looks for no plugin at all.
+    // line looks for no plugin once its platform is loaded.
     QCoreApplication::setLibraryPaths({});
+    std::optional<ChartFigure> figure = figureOf(*surface, drawn, WindowFont::font());
+    if (!figure) {
+        printLine(stderr, Messages::figureTooSmall());
+        return 1;
+    }
 
     QByteArray bytes;
     if (format == ChartFileFormat::Png) {
-        const QImage prepared = pngImage(surface->image());
-        // The drawing's full-colour pixels go before the encoder takes its own memory: the
-        // palette image holds every pixel already.
+        const QImage prepared = figurePngImage(*figure);
+        // The drawing's pixels go before the encoder takes its own memory: the palette image
+        // holds the figure's already.
+        figure.reset();
         surface.reset();
         bytes = pngBytes(prepared);
     } else {
-        // No text is drawn here (a message goes to standard error), so no font is needed.
-        bytes = chartFileBytes(pictureOf(*surface, *size, QFont()), format);
+        bytes = chartFileBytes(*figure, format);
     }
     const WriteStatus status = bytes.isEmpty() ? WriteStatus::Failed : writeFileAtomically(out, bytes);
     if (status != WriteStatus::Ok) {

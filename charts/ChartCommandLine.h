@@ -8,9 +8,10 @@
 //
 //   quorvane --chart histogram|curve|pie [--size WxH] [--scale F] FILE OUT
 //
-// draws the chart of the data file FILE into OUT (.png, .svg or .pdf) as the window would draw
-// it at that size, and exits. It needs no application object and no widget: the drawing surface
-// draws into an image, and the files are written with Qt GUI's encoders.
+// draws the chart of the data file FILE as the window would draw it at that size, and writes its
+// figure (ChartFigure.h) into OUT (.png, .svg or .pdf), and exits. It needs no widget and no
+// display: the drawing surface draws into an image, the labels' fonts come with Qt GUI's
+// offscreen platform, and the files are written with Qt GUI's encoders.
 
 // Whether the arguments (the program's name first) are for the command line (--chart, --help,
 // --version) rather than for the window.

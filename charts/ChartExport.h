@@ -1,57 +1,82 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ChartFigure.h"
 #include "DataFile.h"
 #include "DrawingRecord.h"
 
 #include <QByteArray>
 #include <QFont>
 #include <QImage>
-#include <QSize>
+#include <QRect>
 #include <QString>
 
 #include <optional>
 
 class QPainter;
 
-// A chart leaves the window: the picture of a drawing surface written as PNG, SVG or PDF, or
-// painted onto any other device (a printer).
+// A chart leaves the window as a figure (ChartFigure.h): written as PNG, SVG or PDF, put on the
+// clipboard, or painted onto any other device (a printer).
 
 enum class ChartFileFormat { Png, Svg, Pdf };
 
 // The format a file name asks for by its extension, whatever its case; nothing for any other.
 std::optional<ChartFileFormat> chartFileFormatOf(const QString &path);
 
-// What the window shows of a surface at its current size: the top left of the backing image
-// (which may be larger than the window) at the image's device pixel ratio, and the record of
-// the drawing for the vector formats.
-struct ChartPicture
+// A figure and what it is made of: the drawing's pixels (for PNG and the clipboard) and its
+// shapes (for SVG, PDF and the printer), both without the messages printed over the chart.
+struct ChartFigure
 {
-    QImage image;
-    const DrawingRecord *record = nullptr;
-    QSize logicalSize;
-    QFont font; // of any printed text
+    FigureLayout layout;
+    QImage drawing;    // at the surface's device pixel ratio
+    QRect chartPixels; // the chart on `drawing`, in its device pixels
+    DrawingRecord shapes;
+    QFont font; // of the labels
 };
 
-ChartPicture pictureOf(const RecordedImageSurface &surface, QSize logicalSize, const QFont &font);
+// The labels' font: the window's `font`, its letters' outlines as they are, not hinted to the
+// screen's pixel grid. A figure is scaled, printed and pasted, where hinting buys nothing (its
+// PDF and SVG are unhinted anyway), and hinting each glyph was a fifth of the command line's
+// whole work.
+QFont figureFont(QFont font);
 
-// The file's bytes. PNG: the image pixel for pixel, marked with its device pixel ratio so a
-// viewer shows it at the window's size. SVG (written here) and PDF (Qt's writer): every line,
-// box, arc and text as a vector shape, one logical pixel to a unit (1/96 inch). Empty when the
-// encoder failed.
-QByteArray chartFileBytes(const ChartPicture &picture, ChartFileFormat format);
+// The figure of `chart`, drawn on `surface` and not cleared since; nothing when the surface is
+// too small to hold it (figureLayout()).
+std::optional<ChartFigure> figureOf(const RecordedImageSurface &surface, const DrawnChart &chart,
+                                    const QFont &font);
 
-// The image as it goes into a PNG: losslessly with a palette when it has at most 256 colours
-// (a chart has a handful), so that libpng skips its filter search, which on a true-colour image
-// costs more than the compression; marked with its device pixel ratio.
+// The figure as pixels at the drawing's device pixel ratio: the chart's pixels are the drawing's
+// own, the labels are text drawn in the window's ink at logical sizes, so a ratio of 2 doubles
+// them crisply.
+QImage figureImage(const ChartFigure &figure);
+
+// The file's bytes. PNG: figureImage(), marked with its device pixel ratio so a viewer shows it
+// at its logical size. SVG (written here) and PDF (Qt's writer): every line, box and arc a vector
+// shape, every label text, one logical pixel to a unit (1/96 inch). Empty when the encoder
+// failed.
+QByteArray chartFileBytes(const ChartFigure &figure, ChartFileFormat format);
+
+// The figure as vector shapes and text, its top left at the painter's origin, one logical pixel
+// to a unit.
+void paintFigure(QPainter &painter, const ChartFigure &figure);
+
+// The figure as a figure stands on a page of a report: at the top, centred across, at its own
+// size (a logical pixel is 1/96 inch, so its labels print at 9 points), smaller only when the
+// page is smaller. `page` is the printable area in the painter's coordinates, `dotsPerInch`
+// theirs.
+void printFigure(QPainter &painter, const ChartFigure &figure, const QRectF &page, double dotsPerInch);
+
+// The image as it goes into a PNG: losslessly with a palette when it has at most 256 colours,
+// so that libpng skips its filter search, which on a true-colour image costs more than the
+// compression; marked with its device pixel ratio.
 QImage pngImage(const QImage &image);
+// The figure as it goes into a PNG: figureImage() with a palette. The chart's colours are kept
+// exactly; the labels' antialiased edges can bring a few shades more than a palette holds, and
+// the rarest of them then take the nearest shade kept.
+QImage figurePngImage(const ChartFigure &figure);
 // The PNG of an image made by pngImage().
 QByteArray pngBytes(const QImage &prepared);
 
-// The picture as vector shapes, as large as fits `target` (in the painter's coordinates)
-// keeping its shape, centred.
-void paintChart(QPainter &painter, const ChartPicture &picture, const QRectF &target);
-
-// Writes the picture into a file of the format its name asks for, replacing the file whole or
+// Writes the figure into a file of the format its name asks for, replacing the file whole or
 // leaving it untouched, as every data-file write does.
-WriteStatus saveChart(const ChartPicture &picture, const QString &path);
+WriteStatus saveChart(const ChartFigure &figure, const QString &path);

@@ -43,8 +43,8 @@ ChartFrame chartFrame(double outerWidth, double outerHeight, ValueRange range)
     const double low = std::min(double(range.min), 0.0);
     frame.Scale = frame.HalfHeight / (high - low);
     frame.Baseline = BandTop + frame.Scale * high;
-    frame.Top = frame.Baseline - frame.Scale * range.max;
-    frame.Bottom = frame.Baseline - frame.Scale * range.min;
+    frame.Top = frame.Baseline - frame.Scale * high;
+    frame.Bottom = frame.Baseline - frame.Scale * low;
     return frame;
 }
 
@@ -175,9 +175,7 @@ namespace {
 
 bool withinBand(const ChartFrame &frame, double y)
 {
-    const double top = std::min({frame.Top, frame.Bottom, frame.Baseline});
-    const double bottom = std::max({frame.Top, frame.Bottom, frame.Baseline});
-    return y >= top && y <= bottom;
+    return y >= frame.Top && y <= frame.Bottom;
 }
 
 } // namespace

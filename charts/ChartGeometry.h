@@ -20,8 +20,8 @@ struct ChartFrame
     double PlotWidth = 0;  // the frame's width
     double Scale = 0;      // twips per data unit
     double Baseline = 0;   // y of the value 0
-    double Top = 0;        // y of the largest value
-    double Bottom = 0;     // y of the smallest value
+    double Top = 0;        // y of the band's top edge: the larger of the largest value and 0
+    double Bottom = 0;     // y of the band's bottom edge: the smaller of the smallest value and 0
 };
 
 struct ValueRange
@@ -51,7 +51,9 @@ double plotWidthFor(double outerWidth);
 ValueRange valueRange(std::span<const float> values);
 
 // The band the values are drawn in runs from y = 500 to 500 + HalfHeight and covers the values
-// from min(min, 0) to max(max, 0), so the zero line is always in it.
+// from min(min, 0) to max(max, 0), so the zero line is always in it. Top and Bottom are the
+// band's edges, so the ground, the grid and the frame cover the whole band: for data all above 0
+// the zero line is the frame's bottom edge, for data all below 0 its top edge.
 // ASSUMPTION: hasHeight(range); a range of zeros alone would make Scale a division by zero.
 ChartFrame chartFrame(double outerWidth, double outerHeight, ValueRange range);
 // Whether the values and 0 together span more than nothing: all zeros do not.
@@ -114,9 +116,9 @@ std::vector<SliceArc> sliceArcs(std::span<const float> angles);
 
 // Which value lies under a point of the window, for the read-out that names it: 1 to n, or 0
 // when the point is on no value. The histogram's bar i owns the grid column ending on grid line i,
-// from the frame's top or the zero line, whichever is higher, to the lower of the frame's bottom
-// and the zero line; the curve's nearest point is found by x within the frame's height; a slice
-// owns the angles from its first boundary to the next, inside the circle.
+// from the frame's top to its bottom (the zero line is always within); the curve's nearest point
+// is found by x within the frame's height; a slice owns the angles from its first boundary to the
+// next, inside the circle.
 int barAt(const ChartFrame &frame, double step, int n, double x, double y);
 int curvePointAt(const ChartFrame &frame, double step, int n, double x, double y);
 int sliceAt(const PieLayout &pie, std::span<const float> angles, double x, double y);

@@ -3,6 +3,7 @@
 
 #include "ChartStyle.h"
 #include "DataFile.h"
+#include "DrawnChart.h"
 #include "Messages.h"
 
 #include <algorithm>
@@ -172,35 +173,38 @@ void drawSlices(DrawingSurface &surface, const PieChart &pie)
         surface.arc(at.cx, at.cy, at.r, -arc.start, -arc.end);
 }
 
-void drawHistogram(FormState &state, DrawingSurface &surface)
+DrawnChart drawHistogram(FormState &state, DrawingSurface &surface)
 {
     const std::optional<ScaledChart> chart = loadAndScale(state, surface, ChartKind::Histogram);
     if (!chart)
-        return;
+        return {};
     drawBackground(surface, *chart);
     drawGrid(surface, *chart);
     drawBars(surface, *chart);
     drawFrame(surface, *chart);
     drawZeroLine(surface, *chart);
+    return drawnChart(*chart, state.fn);
 }
 
-void drawCurve(FormState &state, DrawingSurface &surface)
+DrawnChart drawCurve(FormState &state, DrawingSurface &surface)
 {
     const std::optional<ScaledChart> chart = loadAndScale(state, surface, ChartKind::Curve);
     if (!chart)
-        return;
+        return {};
     drawBackground(surface, *chart);
     drawGrid(surface, *chart);
     drawCurveLine(surface, *chart);
     drawFrame(surface, *chart);
     drawZeroLine(surface, *chart);
+    return drawnChart(*chart, state.fn);
 }
 
-void drawPie(FormState &state, DrawingSurface &surface)
+DrawnChart drawPie(FormState &state, DrawingSurface &surface)
 {
     const std::optional<PieChart> pie = loadPie(state, surface);
     if (!pie)
-        return;
+        return {};
     drawPieBackground(surface, *pie);
     drawSlices(surface, *pie);
+    return drawnChart(*pie, state.fn);
 }

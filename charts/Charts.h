@@ -54,7 +54,9 @@ void drawPieBackground(DrawingSurface &surface, const PieChart &pie);
 // The circle, then the two radii of every slice but the last, which is the rest of the circle.
 void drawSlices(DrawingSurface &surface, const PieChart &pie);
 
-// Each chart whole, step by step as above.
-void drawHistogram(FormState &state, DrawingSurface &surface);
-void drawCurve(FormState &state, DrawingSurface &surface);
-void drawPie(FormState &state, DrawingSurface &surface);
+// Each chart whole, step by step as above; what it drew, for a figure of it (DrawnChart.h), or a
+// chart of no kind when it printed why it drew none.
+struct DrawnChart;
+DrawnChart drawHistogram(FormState &state, DrawingSurface &surface);
+DrawnChart drawCurve(FormState &state, DrawingSurface &surface);
+DrawnChart drawPie(FormState &state, DrawingSurface &surface);

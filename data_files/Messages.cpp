@@ -84,6 +84,16 @@ QString outOfMemory()
     return u"内存不足，无法作图"_s;
 }
 
+QString noChart()
+{
+    return u"请先作图"_s;
+}
+
+QString figureTooSmall()
+{
+    return u"图形尺寸太小，无法作图"_s;
+}
+
 QString fileRefreshed()
 {
     return u"文件已刷新"_s;
@@ -216,7 +226,7 @@ QStringList all(const QString &path)
                       badFile(path), malformed(path), cannotWrite(path), diskFull(),
                       tooFew(),      allEqual(),      zeroSum(),         windowTooSmall(),
                       outOfMemory(), fileRefreshed(), nothingNew(),      sourceCannotBeWrittenBack(),
-                      noFileNamed()};
+                      noFileNamed(), noChart(),       figureTooSmall()};
 }
 
 } // namespace Messages

@@ -32,6 +32,10 @@ QString allEqual();
 QString zeroSum();
 QString windowTooSmall();
 QString outOfMemory();
+// A chart that leaves the window as a figure: there is none to take, or the drawing is too small
+// to hold the chart whole with the labels of its figure.
+QString noChart();
+QString figureTooSmall();
 
 // The text view.
 QString fileRefreshed();

@@ -50,8 +50,9 @@ public:
 
     // quorvane FILE: fn is the file, and the file chooser shows its folder with the file picked.
     void openDataFile(const QString &path);
-    // The drawing at the window's size without the controls: into a file (PNG, SVG or PDF by
-    // its extension; a failure is printed as any failed write is), onto the clipboard, on paper.
+    // The figure of the chart on the window (charts/ChartFigure.h): into a file (PNG, SVG or PDF
+    // by its extension; a failure is printed as any failed write is), onto the clipboard, on
+    // paper. With no chart on the window each says so instead.
     bool saveChart(const QString &path);
     void copyChart();
     // Onto a printer's pages; `outputFile` is the PDF file a printer writes, if it writes one.

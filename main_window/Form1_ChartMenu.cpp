@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The drawing leaves the window: a context menu on the drawing (not on a control) saves it as
-// PNG, SVG or PDF, copies it to the clipboard, or prints it. Ctrl+S and Ctrl+P reach saving and
-// printing from anywhere in the window; copying has no shortcut, so Ctrl+C, Ctrl+V and Ctrl+A
-// stay with the text boxes.
+// The chart leaves the window as a figure (charts/ChartFigure.h): a context menu on the drawing
+// (not on a control) saves it as PNG, SVG or PDF, copies it to the clipboard, or prints it. Ctrl+S and Ctrl+P
+// reach saving and printing from anywhere in the window; copying has no shortcut, so Ctrl+C, Ctrl+V and
+// Ctrl+A stay with the text boxes.
 
 #include "Form1.h"
 
@@ -37,6 +37,21 @@ const SaveFormat SaveFormats[] = {
     {u"SVG 矢量图 (*.svg)"_s, u"svg"_s},
     {u"PDF 文档 (*.pdf)"_s, u"pdf"_s},
 };
+
+// The figure of the chart on the window; nothing, with the reason printed, when there is no chart
+// or the window's drawing cannot hold its figure.
+std::optional<ChartFigure> chartFigure(RecordedImageSurface &surface, const DrawnChart &chart,
+                                       const QFont &font)
+{
+    if (chart.kind == DrawnChart::Kind::None) {
+        surface.printText(Messages::noChart());
+        return std::nullopt;
+    }
+    std::optional<ChartFigure> figure = figureOf(surface, chart, font);
+    if (!figure)
+        surface.printText(Messages::figureTooSmall());
+    return figure;
+}
 
 QString suffixOfFilter(const QString &filter)
 {
@@ -83,18 +98,18 @@ void Form1::setUpChartMenu()
 
 void Form1::saveChartAs()
 {
+    if (m_chartShown.kind == DrawnChart::Kind::None) {
+        m_surface.printText(Messages::noChart());
+        return;
+    }
     // In the data file's folder, named after the file and the chart: A.DAT's histogram is
-    // A_直方图.png.
-    const QFileInfo dataFile(m_state.fn);
-    const QString folder = m_state.fn.isEmpty() ? Dir1->path() : dataFile.absolutePath();
-    // Named after the chart on the window; a cleared window holds none.
-    const QString chart =
-        m_chartShown.kind == DrawnChart::Kind::None ? u"图形"_s : chartKindName(m_chartShown.kind);
-    const QString base = m_state.fn.isEmpty() || dataFile.completeBaseName().isEmpty()
-        ? chart
-        : dataFile.completeBaseName() + u'_' + chart;
+    // A_直方图.png. The file the chart was drawn from, whatever is named since.
+    const QFileInfo dataFile(m_chartShown.file);
+    const QString chart = chartKindName(m_chartShown.kind);
+    const QString base =
+        dataFile.completeBaseName().isEmpty() ? chart : dataFile.completeBaseName() + u'_' + chart;
 
-    QFileDialog dialog(this, u"保存图形"_s, folder);
+    QFileDialog dialog(this, u"保存图形"_s, dataFile.absolutePath());
     dialog.setObjectName(u"saveChartDialog"_s);
     dialog.setOption(QFileDialog::DontUseNativeDialog); // the same dialog on every desktop
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -122,7 +137,10 @@ void Form1::saveChartAs()
 
 bool Form1::saveChart(const QString &path)
 {
-    const WriteStatus status = ::saveChart(pictureOf(m_surface, size(), font()), path);
+    const std::optional<ChartFigure> figure = chartFigure(m_surface, m_chartShown, font());
+    if (!figure)
+        return false;
+    const WriteStatus status = ::saveChart(*figure, path);
     if (status == WriteStatus::Ok)
         return true;
     m_surface.printText(Messages::forWrite(status, path));
@@ -131,16 +149,23 @@ bool Form1::saveChart(const QString &path)
 
 void Form1::copyChart()
 {
-    const ChartPicture picture = pictureOf(m_surface, size(), font());
+    const std::optional<ChartFigure> figure = chartFigure(m_surface, m_chartShown, font());
+    if (!figure)
+        return;
     auto *copied = new QMimeData;
-    copied->setImageData(picture.image);
+    copied->setImageData(figureImage(*figure));
     // Office programs that take vector pictures paste this one sharp at any size.
-    copied->setData(u"image/svg+xml"_s, chartFileBytes(picture, ChartFileFormat::Svg));
+    copied->setData(u"image/svg+xml"_s, chartFileBytes(*figure, ChartFileFormat::Svg));
     QGuiApplication::clipboard()->setMimeData(copied);
 }
 
+// On paper the figure stands as in a report: at the top of the page, centred across, at its own
+// size, so that its numbers print at the size of the report's text.
 void Form1::printChart(QPagedPaintDevice &pages, const QString &outputFile)
 {
+    const std::optional<ChartFigure> figure = chartFigure(m_surface, m_chartShown, font());
+    if (!figure)
+        return;
     QPainter painter;
     if (!painter.begin(&pages)) {
         // Printing into a PDF file that cannot be made is a failed write like any other.
@@ -149,11 +174,16 @@ void Form1::printChart(QPagedPaintDevice &pages, const QString &outputFile)
         return;
     }
     const QRectF page(QPointF(0, 0), pages.pageLayout().paintRectPixels(pages.logicalDpiX()).size());
-    paintChart(painter, pictureOf(m_surface, size(), font()), page);
+    printFigure(painter, *figure, page, pages.logicalDpiX());
 }
 
 void Form1::askAndPrintChart()
 {
+    // Nothing to print: said before a printer is asked for.
+    if (m_chartShown.kind == DrawnChart::Kind::None) {
+        m_surface.printText(Messages::noChart());
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(u"打印图形"_s);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ImageSurface.h"
+#include "WindowFont.h"
 
 #include <QColor>
 #include <QFont>
@@ -56,21 +57,14 @@ constexpr QRect pixelRect(TwipRect r)
 // Label2's text colour: a brown that reads well on the white window.
 inline constexpr QColor DescriptionColour(128, 64, 0);
 
-// The window's font: 12 pixels is the classic 9-point size at 96 dots an inch. The families are
-// CJK fonts from Debian, so every Chinese caption shows as text instead of boxes.
-inline constexpr int FontPixelSize = 12;
 // The captions of the three narrow buttons (生成数据文件, 读取数据文件, 修改所显示的文本再写  回): at
 // 12 pixels 数据文件 and 所显示的 take 48 of the button's 49 pixels and run into its frame.
 inline constexpr int NarrowCaptionPixelSize = 10;
 
+// The window's font (WindowFont.h), in which a figure's labels are written too.
 inline QFont windowFont()
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Noto Sans SC"), QStringLiteral("WenQuanYi Zen Hei"),
-                      QStringLiteral("Droid Sans Fallback")});
-    font.setPixelSize(FontPixelSize);
-    return font;
+    return WindowFont::font();
 }
 
 } // namespace WindowLayout

@@ -137,6 +137,26 @@ QImage ImageSurface::image() const
     return white;
 }
 
+QImage ImageSurface::imageWithoutMessages() const
+{
+    if (m_underMessages.empty())
+        return image();
+    QImage picture = m_image.copy();
+    picture.setDevicePixelRatio(1);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // The last line first: each line's picture was kept with the lines above it already
+    // printed, so where two lines' rows meet the earlier line's picture is the bare one.
+    for (size_t i = m_underMessages.size(); i-- > 0;) {
+        QImage ground = m_underMessages[i].pixels;
+        ground.setDevicePixelRatio(1); // placed pixel for pixel
+        painter.drawImage(m_underMessages[i].deviceRect.topLeft(), ground);
+    }
+    painter.end();
+    picture.setDevicePixelRatio(m_image.devicePixelRatio());
+    return picture;
+}
+
 QImage &ImageSurface::pixels()
 {
     if (m_allWhite && !m_image.isNull()) {
@@ -149,10 +169,15 @@ QImage &ImageSurface::pixels()
 // The one place where twips become device pixels. A coordinate goes to the nearest pixel, so
 // that 2999.9999 and 3000 twips land on the same one: the painter's own rounding differs
 // between lines and points and flips at exact pixel edges.
+int ImageSurface::devicePixel(double twips, qreal devicePixelRatio)
+{
+    const double pixels = logicalPixels(twips) * devicePixelRatio;
+    return int(std::lround(std::clamp(pixels, -1.0e6, 1.0e6)));
+}
+
 int ImageSurface::toDevice(double twips) const
 {
-    const double pixels = logicalPixels(twips) * m_image.devicePixelRatio();
-    return int(std::lround(std::clamp(pixels, -1.0e6, 1.0e6)));
+    return devicePixel(twips, m_image.devicePixelRatio());
 }
 
 QPoint ImageSurface::toDevice(double x, double y) const
@@ -442,7 +467,9 @@ QRectF ImageSurface::drawMessageLine(int slot, const QString &line, const QFontM
     // The picture under this line, kept until the next clear, for when the line gives way.
     if (slot >= int(m_underMessages.size())) {
         const qreal ratio = m_image.devicePixelRatio();
-        const QRect device(0, qFloor(ground.top() * ratio), m_image.width(), qCeil(ground.height() * ratio));
+        // Every row the ground touches, from the one its top falls in to the one its bottom does.
+        const int top = qFloor(ground.top() * ratio);
+        const QRect device(0, top, m_image.width(), qCeil(ground.bottom() * ratio) - top);
         m_underMessages.push_back({device, pixels().copy(device)});
     }
     // Text is laid out in logical pixels, so it keeps the window font's size and stays sharp at

@@ -59,11 +59,18 @@ public:
     QImage image() const;
     // Whether nothing is drawn since the surface was made or last cleared.
     bool isAllWhite() const { return m_allWhite; }
+    // The drawing without the messages printed over it: image() with the picture that each
+    // message line covers put back. ASSUMPTION: nothing was drawn after the first message since
+    // the last clear (every chart clears first), else what was drawn under a line is lost.
+    QImage imageWithoutMessages() const;
     qreal devicePixelRatio() const { return m_image.devicePixelRatio(); }
     void setFont(const QFont &font) { m_font = font; }
 
     // Device pixel of the backing image on which a point given in twips is drawn.
     QPoint devicePixelAt(double x, double y) const;
+    // The device pixel, along one axis, on which a coordinate in twips is drawn at this device
+    // pixel ratio: the one mapping from twips to an image's pixels.
+    static int devicePixel(double twips, qreal devicePixelRatio);
     QColor colourAt(double x, double y) const;
     // Whether nothing is drawn in this rectangle of logical pixels: all of it is white.
     bool isBlank(const QRect &logicalRect) const;

@@ -34,8 +34,11 @@ echo "installed: bin/quorvane, share/quorvane/source/Velstrand.cpp, desktop entr
 printf '3\r\n5\r\n-2\r\n7\r\n' >"$XD_WORK/A.DAT"
 env -u DISPLAY "$prefix/bin/quorvane" --chart histogram "$XD_WORK/A.DAT" "$XD_WORK/A.png" \
   || xd_fail "the installed quorvane --chart failed"
-[ "$(identify -format '%wx%h' "$XD_WORK/A.png")" = "605x446" ] || xd_fail "the installed command line drew no 605x446 PNG"
-echo "installed command line: A.png drawn"
+# A figure: the chart cut from the 605x446 drawing with its labels, narrower and lower than it.
+read -r width height < <(identify -format '%w %h' "$XD_WORK/A.png")
+[ "${width:-0}" -gt 300 ] && [ "$width" -lt 700 ] && [ "${height:-0}" -gt 200 ] && [ "$height" -lt 446 ] \
+  || xd_fail "the installed command line drew no figure: $(identify "$XD_WORK/A.png" 2>&1)"
+echo "installed command line: A.png drawn, ${width}x${height}"
 
 # Started in a folder that holds a file named like one of its libraries, the program (built or
 # installed) loads the system's library, never the one in the folder: it has no run path, whose

@@ -115,7 +115,8 @@ for page in "$root/usr/share/man/man1/quorvane.1.gz" "$root/usr/share/man/zh_CN/
   text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
   for term in --chart histogram curve pie --size --scale --help --version 605x446 \
               .png .svg .pdf 的文件没找到 的文件无法打开 的文件数据有误 数据个数太多 \
-              数据个数太少，无法作图 数据全部相同，无法作图 数据之和为零，无法作饼图 窗口太小，无法作饼图; do
+              数据个数太少，无法作图 数据全部相同，无法作图 数据之和为零，无法作饼图 窗口太小，无法作饼图 \
+              图形尺寸太小，无法作图; do
     grep -qF -- "$term" <<<"$text" || xd_fail "$name does not mention $term"
   done
 done
@@ -137,9 +138,12 @@ chart_from_the_command_line() {
   (cd "$data" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
      "$program" --chart histogram A.DAT A.png) >"$XD_WORK/chart.log" 2>&1 \
     || xd_fail "quorvane --chart histogram failed: $(cat "$XD_WORK/chart.log")"
-  [ "$(identify -format '%m %wx%h' "$data/A.png")" = "PNG 605x446" ] \
+  # A figure: the chart cut from the 605x446 drawing with its labels, lower than it.
+  local format width height
+  read -r format width height < <(identify -format '%m %w %h' "$data/A.png")
+  [ "$format" = PNG ] && [ "${width:-0}" -gt 300 ] && [ "${height:-0}" -gt 200 ] && [ "$height" -lt 446 ] \
     || xd_fail "quorvane --chart wrote $(identify -format '%m %wx%h' "$data/A.png" 2>&1)"
-  echo "command line: --chart histogram wrote a 605x446 PNG"
+  echo "command line: --chart histogram wrote a ${width}x${height} PNG figure"
 }
 # Until the command line is in, a program without it opens its window on --help: hence the
 # offscreen platform and the time limit of this guard, which goes with them.

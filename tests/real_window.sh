@@ -95,7 +95,7 @@ saved="$data/G_饼图.png"
 for _ in $(seq 1 40); do [ -s "$saved" ] && break; sleep 0.05; done
 [ -s "$saved" ] || xd_fail "saving did not write $saved"
 size=$(identify -format '%wx%h' "$saved")
-[ "$size" = "605x446" ] || xd_fail "the saved picture is $size, not 605x446"
+[ "${size%x*}" -lt 605 ] || xd_fail "the saved figure is $size, not cut to the pie"
 pie=$("$CONVERT" "$saved" -depth 8 txt:- | grep -c "srgb(64,128,128)" || true)
 [ "$pie" -gt 1000 ] || xd_fail "the saved picture holds only $pie pixels of the pie's ground"
 echo "saved: $saved, $size, the pie on it"

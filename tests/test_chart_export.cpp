@@ -1,18 +1,25 @@
 // SPDX-License-Identifier: MIT
-// Charts that leave the window: the command line against the window pixel for pixel, its
-// refusals and usage errors, SVG and PDF that hold the same picture, and saving, copying and
-// printing from the window's context menu, failing disks included; and quorvane FILE.
+// Charts that leave the window as figures: the figure's layout (labels apart, beside what they
+// label, with the right values), the command line against the window pixel for pixel, its
+// refusals and usage errors, SVG and PDF that hold the same figure with its texts as text, and
+// saving, copying and printing from the window's context menu, failing disks included; and
+// quorvane FILE.
 
 #include "ChartExport.h"
+#include "ChartFigure.h"
+#include "ChartStyle.h"
+#include "Charts.h"
 #include "DiskFixture.h"
 #include "DrivenWindow.h"
 #include "WindowFixture.h"
+#include "WindowFont.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -85,14 +92,6 @@ QImage rgb(const QImage &image)
     QImage converted = image.convertToFormat(QImage::Format_RGB32);
     converted.setDevicePixelRatio(1);
     return converted;
-}
-
-// The window's drawing surface as the window shows it: its top left at the window's size.
-QImage windowPicture(Form1 &form)
-{
-    const QImage &image = form.surface().image();
-    const qreal ratio = image.devicePixelRatio();
-    return rgb(image.copy(QRect(QPoint(0, 0), form.size() * ratio)));
 }
 
 bool coloursClose(QRgb a, QRgb b, int tolerance = 24)
@@ -244,6 +243,81 @@ void rightClick(QWidget *widget, QPoint at)
 const Rgb Bars{255, 255, 200};
 const Rgb HistogramGround{0, 128, 64};
 
+using ChartAction = DrawnChart (*)(FormState &, DrawingSurface &);
+
+ChartAction chartNamed(const QString &name)
+{
+    if (name == u"curve")
+        return drawCurve;
+    if (name == u"pie")
+        return drawPie;
+    return drawHistogram;
+}
+
+// The chart of `file` drawn here as the window draws it for an outer size of `size`: what the
+// figure is made of, for where its chart and labels must stand.
+struct Drawing
+{
+    DrawnChart chart;
+    QImage image;
+};
+
+Drawing drawingOf(const QString &chart, const QString &file, QSize size, qreal ratio = 1)
+{
+    RecordedImageSurface surface([size] { return QSizeF(size); });
+    surface.ensureSize(size, ratio);
+    FormState state;
+    state.fn = file;
+    Drawing drawing;
+    drawing.chart = chartNamed(chart)(state, surface);
+    drawing.image = surface.image();
+    return drawing;
+}
+
+std::optional<FigureLayout> layoutOf(const DrawnChart &chart, QSize size)
+{
+    return figureLayout(chart, size, QFontMetricsF(figureFont(WindowFont::font())));
+}
+
+// Compares the chart's part of a figure with the drawing's own pixels: those under a label
+// (a pie's share may stand on the chart's ground) are left out. Returns how many differ, and
+// how many were compared.
+std::pair<int, int> chartPixelsDiffering(const QImage &figure, const QImage &drawing, const DrawnChart &chart,
+                                         const FigureLayout &layout, qreal ratio)
+{
+    const QRect from = chartPixels(chart, ratio);
+    const QPoint to(int(std::lround(layout.chart.left() * ratio)),
+                    int(std::lround(layout.chart.top() * ratio)));
+    int differing = 0, compared = 0;
+    for (int y = from.top(); y <= from.bottom(); ++y) {
+        for (int x = from.left(); x <= from.right(); ++x) {
+            const QPoint at = to + QPoint(x, y) - from.topLeft();
+            const QPointF logical = QPointF(at) / ratio;
+            const bool underLabel =
+                std::any_of(layout.labels.begin(), layout.labels.end(), [&](const FigureLabel &l) {
+                    return l.box.adjusted(-1, -1, 1, 1).contains(logical);
+                });
+            if (underLabel)
+                continue;
+            ++compared;
+            differing += (figure.pixel(at) & 0xffffff) != (drawing.pixel(x, y) & 0xffffff);
+        }
+    }
+    return {differing, compared};
+}
+
+// The <text> elements of an SVG: their text.
+QStringList svgTexts(const QByteArray &svg)
+{
+    QStringList texts;
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"text")
+            texts.append(xml.readElementText());
+    }
+    return texts;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(WriteFailure)
@@ -285,7 +359,165 @@ private slots:
 
     // ---- the command line ----
 
-    void the_command_line_draws_what_the_window_draws_data()
+    // ---- the figure's layout ----
+
+    void figure_labels_stand_apart_beside_what_they_label_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QSize>("size");
+
+        const QList<std::pair<const char *, QByteArray>> sets{
+            {"800 values", eightHundredValues()},
+            {"seven values, count 7.5", SevenValues},
+            {"100 to 200", "3,100,150,200\r\n"},
+            {"-300 to -100", "3,-300,-100,-200\r\n"},
+            {"7, 7, 7, 7", "4,7,7,7,7\r\n"},
+            {"-1 to 1000: 0 next to the bottom edge", "3,-1,1000,500\r\n"},
+            {"two values", "2,-2000,1999\r\n"},
+            {"a huge range", "3,-3.4e38,3.4e38,0\r\n"},
+        };
+        for (const char *chart : {"histogram", "curve"}) {
+            for (const auto &[name, data] : sets) {
+                for (const QSize size : {QSize(605, 446), QSize(277, 68), QSize(1500, 1100)})
+                    QTest::addRow("%s of %s at %dx%d", chart, name, size.width(), size.height())
+                        << QString::fromLatin1(chart) << data << size;
+            }
+        }
+        // Shares: every slice labelled, slices of 3 % crowding each other, one slice alone,
+        // slices too small to be labelled; on a window of the starting shape, a tall one (the
+        // circle overhangs its box) and the smallest.
+        QByteArray crowded = "34";
+        for (int i = 0; i < 33; ++i)
+            crowded += ",3";
+        crowded += ",1\r\n";
+        const QList<std::pair<const char *, QByteArray>> pies{
+            {"four equal", "4,1,1,1,1\r\n"}, {"33 slices of 3 %", crowded},        {"one value", "1,5\r\n"},
+            {"seven values", SevenValues},   {"800 values", eightHundredValues()},
+        };
+        for (const auto &[name, data] : pies) {
+            for (const QSize size : {QSize(605, 446), QSize(605, 900), QSize(400, 300)})
+                QTest::addRow("pie of %s at %dx%d", name, size.width(), size.height())
+                    << u"pie"_s << data << size;
+        }
+    }
+    void figure_labels_stand_apart_beside_what_they_label()
+    {
+        QFETCH(QString, chart);
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, size);
+
+        writeFile(path(u"L.DAT"_s), data);
+        const Drawing drawing = drawingOf(chart, path(u"L.DAT"_s), size);
+        QVERIFY(drawing.chart.kind != DrawnChart::Kind::None);
+        const std::optional<FigureLayout> layout = layoutOf(drawing.chart, size);
+        QVERIFY(layout);
+
+        // Everything inside the figure; no two labels touch.
+        const QRectF figure(QPointF(0, 0), QSizeF(layout->size));
+        QVERIFY(figure.contains(QRectF(layout->chart)));
+        const std::vector<FigureLabel> &labels = layout->labels;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            QVERIFY2(figure.contains(labels[i].box), qPrintable(labels[i].text));
+            for (size_t j = i + 1; j < labels.size(); ++j)
+                QVERIFY2(!labels[i].box.intersects(labels[j].box),
+                         qPrintable(labels[i].text + u" and "_s + labels[j].text));
+        }
+
+        // The title and the summary line above the chart.
+        QCOMPARE(labels[0].text, u"L.DAT "_s + chartKindName(drawing.chart.kind));
+        QCOMPARE(labels[1].text, summaryLine(summarize(drawing.chart.values)));
+        for (const int i : {0, 1})
+            QVERIFY(labels[size_t(i)].box.bottom() <= layout->chart.top());
+
+        const QPointF chartAt = layout->chart.topLeft();
+        const QFontMetricsF metrics(figureFont(WindowFont::font()));
+        if (chart == u"pie") {
+            // Each slice of at least 3 % has its share, outside the circle.
+            const PieLayout &pie = drawing.chart.pie;
+            const QPointF centre = chartAt - QPointF(layout->chartOnDrawing.topLeft())
+                + QPointF(ImageSurface::devicePixel(pie.cx, 1), ImageSurface::devicePixel(pie.cy, 1))
+                + QPointF(0.5, 0.5);
+            const double r = ImageSurface::devicePixel(pie.r, 1);
+            QStringList shares, expected;
+            for (const float value : drawing.chart.values) {
+                const double share = std::abs(value) / drawing.chart.total;
+                if (share >= 0.03)
+                    expected << QString::number(std::lround(share * 100)) + u'%';
+            }
+            for (size_t i = 2; i < labels.size(); ++i) {
+                QCOMPARE(labels[i].kind, FigureLabel::Kind::Share);
+                shares << labels[i].text;
+                const QRectF &box = labels[i].box;
+                const QPointF nearest(std::clamp(centre.x(), box.left(), box.right()),
+                                      std::clamp(centre.y(), box.top(), box.bottom()));
+                QVERIFY2(std::hypot(nearest.x() - centre.x(), nearest.y() - centre.y()) > r,
+                         qPrintable(labels[i].text));
+            }
+            QCOMPARE(shares, expected);
+            return;
+        }
+
+        // The histogram's and the curve's numbers: every value beside the line of that value,
+        // left of the frame; the edges' and the zero line's always; every index under its bar or
+        // point, 1 and N always.
+        const ChartFrame &frame = drawing.chart.frame;
+        const ValueRange range = valueRange(drawing.chart.values);
+        const double high = std::max(double(range.max), 0.0), low = std::min(double(range.min), 0.0);
+        QStringList values, indexes;
+        for (size_t i = 2; i < labels.size(); ++i) {
+            const FigureLabel &label = labels[i];
+            QVERIFY2(!label.box.intersects(QRectF(layout->chart)), qPrintable(label.text));
+            if (label.kind == FigureLabel::Kind::Value) {
+                values << label.text;
+                QVERIFY(label.box.right() < layout->chart.left());
+                // The line the digits' middle stands on, and the value there.
+                const double y = label.baseline - metrics.capHeight() / 2 - chartAt.y()
+                    + layout->chartOnDrawing.top() - 0.5;
+                const double value = high - (y * 15 - frame.Top) / frame.Scale;
+                // The number is rounded to a tenth of the labelled lines' distance at most (half a
+                // row between lines at the widest stride), and the line to a pixel.
+                const double tolerance = (high - low) / 20 / 2 + 15 / frame.Scale;
+                QVERIFY2(std::abs(label.text.toDouble() - value) <= tolerance,
+                         qPrintable(u"%1 at %2"_s.arg(label.text).arg(value)));
+            } else {
+                QCOMPARE(label.kind, FigureLabel::Kind::Index);
+                indexes << label.text;
+                QVERIFY(label.box.top() > layout->chart.bottom());
+                const int n = label.text.toInt();
+                const double twips = chart == u"histogram"
+                    ? ChartStyle::PlotLeft + (n - 0.25) * drawing.chart.step
+                    : ChartStyle::PlotLeft + (n - 1) * drawing.chart.step;
+                const double x =
+                    chartAt.x() + ImageSurface::devicePixel(twips, 1) - layout->chartOnDrawing.left() + 0.5;
+                // Under its bar or point, but never beyond the frame's ends.
+                const double within = std::clamp(x, layout->chart.left() + label.box.width() / 2,
+                                                 layout->chart.right() + 1 - label.box.width() / 2);
+                QVERIFY2(std::abs(label.box.center().x() - within) <= 1, qPrintable(label.text));
+            }
+        }
+        QVERIFY(values.contains(valueText(float(high))));
+        QVERIFY(values.contains(valueText(float(low))));
+        // No grid line's value stands where the zero line's 0 would: it would pass for it.
+        const double zeroY =
+            chartAt.y() + ImageSurface::devicePixel(frame.Baseline, 1) - layout->chartOnDrawing.top() + 0.5;
+        for (size_t i = 2; i < labels.size(); ++i) {
+            const FigureLabel &label = labels[i];
+            if (label.kind == FigureLabel::Kind::Value && label.text != u"0"
+                && label.text != valueText(float(high)) && label.text != valueText(float(low)))
+                QVERIFY2(zeroY < label.box.top() || zeroY > label.box.bottom(), qPrintable(label.text));
+        }
+        if (range.min < 0 && range.max > 0 && std::abs(frame.Baseline - frame.Top) > 500
+            && std::abs(frame.Baseline - frame.Bottom) > 500)
+            QVERIFY(values.contains(u"0"_s));
+        QVERIFY(indexes.contains(u"1"_s));
+        QVERIFY(indexes.contains(QString::number(drawing.chart.values.size())));
+        QCOMPARE(indexes.removeDuplicates(), 0);
+    }
+
+    // ---- the command line ----
+
+    void the_command_line_writes_the_windows_figure_data()
     {
         QTest::addColumn<QString>("chart");
         QTest::addColumn<QString>("button");
@@ -308,22 +540,21 @@ private slots:
         }
     }
 
-    void the_command_line_draws_what_the_window_draws()
+    void the_command_line_writes_the_windows_figure()
     {
         QFETCH(QString, chart);
         QFETCH(QString, button);
         QFETCH(QString, file);
         QFETCH(QSize, size);
 
-        // The drawing never grows beyond the screens (nor below the starting size): a window
-        // larger than that shows white beyond it, which the command line does not draw.
+        // The drawing never grows beyond the screens (nor below the starting size).
         const QSize screens = QGuiApplication::primaryScreen()->virtualSize().expandedTo(QSize(605, 446));
         if (size.width() > screens.width() || size.height() > screens.height())
             QSKIP("the test screen is smaller than this window");
         DrivenWindow window(m_dir->path());
         drawInWindow(window, file, button, size);
-        const QImage shown = windowPicture(window.form);
-        QVERIFY(window.form.surface().record().operations().size() > 3); // a chart, no message
+        QVERIFY(window.form.saveChart(path(u"window.png"_s)));
+        const QImage fromWindow = rgb(QImage(path(u"window.png"_s)));
 
         // The window's screen may be a HiDPI one (the suite runs this again at a ratio of 2).
         const qreal ratio = window.form.devicePixelRatioF();
@@ -335,10 +566,20 @@ private slots:
         const Run run = runProgram(arguments, m_dir->path());
         QCOMPARE(run.err, QString());
         QCOMPARE(run.status, 0);
+        const QImage written = rgb(QImage(path(u"out.png"_s)));
+        QVERIFY(written == fromWindow);
 
-        const QImage written(path(u"out.png"_s));
-        QCOMPARE(written.size(), size * ratio);
-        QVERIFY(rgb(written) == shown);
+        // As large as its layout, at the window's device pixel ratio; the chart's pixels are
+        // the window's own.
+        const Drawing drawing = drawingOf(chart, path(file), size, ratio);
+        const std::optional<FigureLayout> layout = layoutOf(drawing.chart, size);
+        QVERIFY(layout);
+        QCOMPARE(written.size(),
+                 QSize(qCeil(layout->size.width() * ratio), qCeil(layout->size.height() * ratio)));
+        const auto [differing, compared] =
+            chartPixelsDiffering(written, rgb(window.form.surface().image()), drawing.chart, *layout, ratio);
+        QCOMPARE(differing, 0);
+        QVERIFY(compared > layout->chart.width() * layout->chart.height() * ratio * ratio * 3 / 4);
     }
 
     void a_refused_chart_says_why_and_leaves_out_untouched_data()
@@ -368,6 +609,13 @@ private slots:
              u"窗口太小，无法作饼图"_s);
         rows("a picture beyond memory", "histogram", "3\r\n1\r\n2\r\n3\r\n", "--size 16000x16000 --scale 4",
              u"内存不足，无法作图"_s);
+        // The figure needs the chart whole, and a frame that holds the values at its edges.
+        const QString tooSmall = u"图形尺寸太小，无法作图"_s;
+        rows("10x10", "histogram", "3\r\n1\r\n2\r\n3\r\n", "--size 10x10", tooSmall);
+        rows("a frame beyond the right edge", "histogram", "3\r\n1\r\n2\r\n3\r\n", "--size 276x446",
+             tooSmall);
+        rows("a frame too low for its values", "curve", "3\r\n1\r\n2\r\n3\r\n", "--size 605x67", tooSmall);
+        rows("a pie's box beyond the bottom", "pie", "3\r\n1\r\n2\r\n3\r\n", "--size 605x255", tooSmall);
     }
 
     void a_refused_chart_says_why_and_leaves_out_untouched()
@@ -394,6 +642,27 @@ private slots:
         QCOMPARE(run.out, QString());
         QCOMPARE(fingerprint(path(u"out.png"_s)), before);
         QCOMPARE(entriesOf(m_dir->path()), entriesBefore);
+    }
+
+    // The smallest sizes that hold each figure, one pixel above the refusals above.
+    void a_size_that_holds_the_figure_is_drawn_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("histogram 277x446") << u"histogram"_s << u"277x446"_s;
+        QTest::newRow("curve 605x68") << u"curve"_s << u"605x68"_s;
+        QTest::newRow("histogram 277x68") << u"histogram"_s << u"277x68"_s;
+        QTest::newRow("pie 605x256") << u"pie"_s << u"605x256"_s;
+    }
+    void a_size_that_holds_the_figure_is_drawn()
+    {
+        QFETCH(QString, chart);
+        QFETCH(QString, size);
+        const Run run =
+            runProgram({u"--chart"_s, chart, u"--size"_s, size, u"S.DAT"_s, u"out.png"_s}, m_dir->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        QVERIFY(!QImage(path(u"out.png"_s)).isNull());
     }
 
     void the_command_line_and_the_window_refuse_in_the_same_words()
@@ -465,12 +734,14 @@ private slots:
 
     void the_command_line_needs_no_display_at_all()
     {
-        // A platform that does not exist and no display: any application object of Qt GUI or
-        // Qt Widgets would end the program here.
+        // A platform that does not exist, no display, no runtime folder (as under cron): the
+        // figure's fonts come with the offscreen platform whatever the environment asks for,
+        // and Qt's own start says nothing on standard error.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"QT_QPA_PLATFORM"_s, u"no-such-platform"_s);
         environment.remove(u"DISPLAY"_s);
         environment.remove(u"WAYLAND_DISPLAY"_s);
+        environment.remove(u"XDG_RUNTIME_DIR"_s);
         for (const QString &out : {u"o.png"_s, u"o.svg"_s, u"o.pdf"_s}) {
             const Run run =
                 runProgram({u"--chart"_s, u"curve"_s, u"S.DAT"_s, out}, m_dir->path(), environment);
@@ -480,21 +751,35 @@ private slots:
         }
     }
 
-    void svg_and_pdf_are_well_formed_and_hold_the_chart_data()
+    void svg_and_pdf_hold_the_figure_data()
     {
         QTest::addColumn<QString>("chart");
         QTest::addColumn<QString>("format");
-        for (const char *chart : {"histogram", "curve", "pie"})
-            for (const char *format : {"svg", "pdf"})
-                QTest::addRow("%s as %s", chart, format)
-                    << QString::fromLatin1(chart) << QString::fromLatin1(format);
+        QTest::addColumn<QStringList>("texts"); // of the SVG, in order
+        const QString summary = u"7 个数据，最小 -260，最大 300，平均 29.3"_s;
+        for (const char *format : {"svg", "pdf"}) {
+            // The values 120, -40, 300, 0, 75, -260, 10 of a count of 7.5: the frame spans
+            // -260 to 300, its 20 rows 28 apart; every other row's value fits beside it.
+            // The zero line's 0 leaves no room for 20 and -36 on either side of it.
+            const QStringList frame{u"300"_s, u"-260"_s, u"0"_s,    u"244"_s,  u"188"_s, u"132"_s,
+                                    u"76"_s,  u"-92"_s,  u"-148"_s, u"-204"_s, u"1"_s,   u"7"_s,
+                                    u"2"_s,   u"3"_s,    u"4"_s,    u"5"_s,    u"6"_s};
+            QTest::addRow("histogram as %s", format) << u"histogram"_s << QString::fromLatin1(format)
+                                                     << QStringList{u"S.DAT 直方图"_s, summary} + frame;
+            QTest::addRow("curve as %s", format) << u"curve"_s << QString::fromLatin1(format)
+                                                 << QStringList{u"S.DAT 曲线图"_s, summary} + frame;
+            // Shares of the sizes' sum 805; 0 and 10 (1 %) get none.
+            QTest::addRow("pie as %s", format)
+                << u"pie"_s << QString::fromLatin1(format)
+                << QStringList{u"S.DAT 饼图"_s, summary, u"15%"_s, u"5%"_s, u"37%"_s, u"9%"_s, u"32%"_s};
+        }
     }
 
-    void svg_and_pdf_are_well_formed_and_hold_the_chart()
+    void svg_and_pdf_hold_the_figure()
     {
         QFETCH(QString, chart);
         QFETCH(QString, format);
-        const QSize size(605, 446);
+        QFETCH(QStringList, texts);
 
         const QString vector = u"out."_s + format;
         for (const QString &out : {u"out.png"_s, vector}) {
@@ -502,72 +787,82 @@ private slots:
             QCOMPARE(run.err, QString());
             QCOMPARE(run.status, 0);
         }
-        const QImage png = rgb(QImage(path(u"out.png"_s)));
+        QImage png = rgb(QImage(path(u"out.png"_s)));
+        const Drawing drawing = drawingOf(chart, path(u"S.DAT"_s), QSize(605, 446));
+        const std::optional<FigureLayout> layout = layoutOf(drawing.chart, QSize(605, 446));
+        QVERIFY(layout);
+        QCOMPARE(png.size(), layout->size);
+
         const QByteArray bytes = fileBytes(path(vector));
         QImage raster;
         if (format == u"svg") {
             QVERIFY(isWellFormedXml(bytes));
-            QVERIFY(bytes.contains("<svg"));
-            // Vector shapes, not a picture of pixels.
-            QVERIFY(!bytes.contains("<image"));
-            raster = rgb(rasteriseSvg(bytes, size));
+            QVERIFY(!bytes.contains("<image")); // vector shapes, not a picture of pixels
+            // Every label as text, with the numbers it must say.
+            QCOMPARE(svgTexts(bytes), texts);
+            raster = rgb(rasteriseSvg(bytes, layout->size));
         } else {
             QVERIFY(bytes.startsWith("%PDF-"));
             QVERIFY(bytes.trimmed().endsWith("%%EOF"));
-            raster = rasterisePdf(path(vector), size);
+            // Text, not a picture of it: the labels' font is in the file.
+            QVERIFY(bytes.contains("/FontFile2"));
+            QVERIFY(!bytes.contains("/Subtype /Image"));
+            raster = rasterisePdf(path(vector), layout->size);
         }
-        QCOMPARE(raster.size(), size);
-        // Not a blank page: the chart's ground is there as in the PNG.
-        const QRgb ground = png.pixel(20, 60);
-        QVERIFY(ground != qRgb(255, 255, 255));
-        QVERIFY(countColour(raster, ground) > countColour(png, ground) * 9 / 10);
-        // Rasterisers differ in the pixel a slanted line takes, and where two lines meet at a
-        // shallow angle that can move a pixel by more than one: a few in a thousand.
-        const int unmatched = pixelsWithoutMatch(png, raster);
-        QVERIFY2(unmatched <= size.width() * size.height() / 1000,
+        QCOMPARE(raster.size(), layout->size);
+
+        // The chart the same as in the PNG. Rasterisers differ in the pixel a slanted line takes
+        // and in their letters (Qt's SVG renderer takes another font, a little wider or
+        // narrower), so the labels are blanked out in both, and an edge may move by a pixel: a
+        // few pixels in a thousand.
+        for (const FigureLabel &label : layout->labels) {
+            const double wider = label.box.width() / 4 + 2;
+            for (QImage *image : {&png, &raster}) {
+                QPainter blank(image);
+                blank.fillRect(label.box.adjusted(-wider, -2, wider, 2), Qt::white);
+            }
+        }
+        const QRect chartPart = layout->chart.adjusted(-2, -2, 2, 2);
+        const int unmatched = pixelsWithoutMatch(png.copy(chartPart), raster.copy(chartPart));
+        QVERIFY2(unmatched <= chartPart.width() * chartPart.height() / 1000,
                  qPrintable(u"%1 pixels differ by more than an edge"_s.arg(unmatched)));
-    }
-
-    // A message printed over a chart leaves with it, where it stands: a vector copy shows the
-    // message's dark ink on its white ground at the top left, as the window's pixels do.
-    void a_message_on_the_chart_is_saved_where_it_stands()
-    {
-        DrivenWindow window(m_dir->path());
-        drawInWindow(window, u"S.DAT"_s, u"Command3"_s, QSize(605, 446));
-        window.name(u"GONE.DAT"_s);
-        window.click(u"Command2"_s); // prints that the file was not found
-        QVERIFY(window.form.saveChart(path(u"m.png"_s)));
-        QVERIFY(window.form.saveChart(path(u"m.svg"_s)));
-
-        const QImage png = rgb(QImage(path(u"m.png"_s)));
-        const QImage svg = rgb(rasteriseSvg(fileBytes(path(u"m.svg"_s)), png.size()));
-        const qreal ratio = window.form.devicePixelRatioF(); // the pictures are in device pixels
-        const double lineHeight = window.form.surface().currentY() / 15 * ratio;
-        const QRect messageLine(0, 0, int(200 * ratio), int(lineHeight));
-        auto inkIn = [&](const QImage &image) {
-            int ink = 0;
-            for (int y = messageLine.top(); y <= messageLine.bottom(); ++y)
-                for (int x = messageLine.left(); x <= messageLine.right(); ++x)
-                    ink += qRed(image.pixel(x, y)) < 100 && qGreen(image.pixel(x, y)) < 60;
-            return ink;
-        };
-        QVERIFY(inkIn(png) > 50 * ratio);
-        QVERIFY2(std::abs(inkIn(svg) - inkIn(png)) < inkIn(png) / 3,
-                 qPrintable(u"%1 ink pixels in the SVG, %2 in the PNG"_s.arg(inkIn(svg)).arg(inkIn(png))));
-        // Below the message the chart is the same in both; at a ratio above 1 the vector copy's
-        // lines are a logical pixel wide, the window's one device pixel, so only at 1 do they meet.
-        if (ratio != 1)
-            return;
-        const QImage chartPng =
-            png.copy(0, int(lineHeight) + 2, png.width(), png.height() - int(lineHeight) - 2);
-        const QImage chartSvg =
-            svg.copy(0, int(lineHeight) + 2, svg.width(), svg.height() - int(lineHeight) - 2);
-        QVERIFY(pixelsWithoutMatch(chartPng, chartSvg) <= png.width() * png.height() / 1000);
+        // Around the chart and the labels the figure is white: nothing of the window.
+        int marked = 0;
+        for (int y = 0; y < raster.height(); ++y)
+            for (int x = 0; x < raster.width(); ++x)
+                if (!chartPart.contains(x, y))
+                    marked += !coloursClose(raster.pixel(x, y), qRgb(255, 255, 255), 4);
+        QCOMPARE(marked, 0);
     }
 
     // ---- the window ----
 
-    void the_context_menu_saves_the_drawing_in_the_chosen_format_data()
+    // Messages printed over the chart stay on the window: the figure is the chart's alone.
+    void messages_stay_out_of_the_figure()
+    {
+        DrivenWindow window(m_dir->path());
+        drawInWindow(window, u"S.DAT"_s, u"Command3"_s, QSize(605, 446));
+        QVERIFY(window.form.saveChart(path(u"before.png"_s)));
+
+        // Enough lines to reach down into the chart band.
+        window.name(u"GONE.DAT"_s);
+        for (int i = 0; i < 5; ++i)
+            window.click(u"Command2"_s);
+        const QString message = u"名为%1的文件没找到"_s.arg(window.form.formState().fn);
+        QVERIFY(window.form.surface().messageLines().size() >= 3);
+        QVERIFY(window.form.surface().messageLines().back().ground.bottom() > 40);
+
+        QVERIFY(window.form.saveChart(path(u"after.png"_s)));
+        QVERIFY(window.form.saveChart(path(u"after.svg"_s)));
+        QVERIFY(rgb(QImage(path(u"after.png"_s))) == rgb(QImage(path(u"before.png"_s))));
+        const QByteArray svg = fileBytes(path(u"after.svg"_s));
+        QVERIFY(!svg.contains(message.toHtmlEscaped().toUtf8()));
+        QCOMPARE(svgTexts(svg).front(), u"S.DAT 直方图"_s);
+        // The window itself still shows them.
+        QCOMPARE(window.form.surface().messageLines().front().text.left(8), message.left(8));
+    }
+
+    void the_context_menu_saves_the_figure_in_the_chosen_format_data()
     {
         QTest::addColumn<int>("filter"); // index in the dialog's list of formats
         QTest::addColumn<QString>("name");
@@ -576,15 +871,17 @@ private slots:
         QTest::newRow("PDF") << 2 << u"S_直方图.pdf"_s;
     }
 
-    void the_context_menu_saves_the_drawing_in_the_chosen_format()
+    void the_context_menu_saves_the_figure_in_the_chosen_format()
     {
         QFETCH(int, filter);
         QFETCH(QString, name);
 
         DrivenWindow window(m_dir->path());
-        drawInWindow(window, u"S.DAT"_s, u"Command3"_s, QSize(640, 480));
-        // Looked at from elsewhere, so the dialog's folder comes from fn, not from there.
+        drawInWindow(window, u"S.DAT"_s, u"Command3"_s, QSize(605, 446));
+        // Looked at from elsewhere, and another name typed since: the dialog's folder and name
+        // come from the chart's file.
         window.dir1->setPath(QDir::tempPath());
+        window.name(u"OTHER.DAT"_s);
 
         auto *menu = window.form.findChild<QMenu *>(u"chartMenu"_s);
         QVERIFY(menu);
@@ -614,48 +911,80 @@ private slots:
         QCOMPARE(QFileInfo(proposed).fileName(), u"S_直方图.png"_s);
 
         QTRY_VERIFY(QFile::exists(path(name)));
+        // The figure, the same in every format: as large as its layout, the chart's ground and
+        // bars in it.
         const QByteArray bytes = fileBytes(path(name));
+        const std::optional<FigureLayout> layout =
+            layoutOf(drawingOf(u"histogram"_s, path(u"S.DAT"_s), QSize(605, 446)).chart, QSize(605, 446));
+        QVERIFY(layout);
+        QImage raster;
         if (filter == 0) {
             const QImage saved(path(name));
-            QCOMPARE(saved.size(), QSize(640, 480) * window.form.devicePixelRatioF());
-            QVERIFY(rgb(saved) == windowPicture(window.form));
+            const qreal ratio = window.form.devicePixelRatioF();
+            QCOMPARE(saved.size(),
+                     QSize(qCeil(layout->size.width() * ratio), qCeil(layout->size.height() * ratio)));
+            raster = rgb(saved).scaled(layout->size);
         } else if (filter == 1) {
             QVERIFY(isWellFormedXml(bytes));
-            const QImage raster = rasteriseSvg(bytes, QSize(640, 480));
-            QVERIFY(countColour(raster, qRgb(Bars.red, Bars.green, Bars.blue)) > 100);
+            QCOMPARE(svgTexts(bytes).front(), u"S.DAT 直方图"_s);
+            raster = rasteriseSvg(bytes, layout->size);
         } else {
             QVERIFY(bytes.startsWith("%PDF-"));
-            const QImage raster = rasterisePdf(path(name), QSize(640, 480));
-            QVERIFY(
-                countColour(raster, qRgb(HistogramGround.red, HistogramGround.green, HistogramGround.blue))
-                > 1000);
+            raster = rasterisePdf(path(name), layout->size);
         }
+        QCOMPARE(raster.size(), layout->size);
+        const QRgb ground = qRgb(HistogramGround.red, HistogramGround.green, HistogramGround.blue);
+        QVERIFY(countColour(raster, ground) > layout->chart.width() * layout->chart.height() / 2);
+        QVERIFY(countColour(raster, qRgb(Bars.red, Bars.green, Bars.blue)) > 1000);
         QCOMPARE(entriesOf(m_dir->path()).filter(u".png"_s, Qt::CaseInsensitive).size()
                      + entriesOf(m_dir->path()).filter(u".svg"_s).size()
                      + entriesOf(m_dir->path()).filter(u".pdf"_s).size(),
                  1);
     }
 
-    void a_message_on_the_drawing_is_saved_as_text()
+    // A window with no chart has no figure: saving, copying and printing say so, before any
+    // dialog, and leave the disk and the clipboard alone.
+    void without_a_chart_there_is_no_figure_data()
     {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("cleared"); // after a chart, or after a refused one
+        for (const char *action : {"saveChart", "copyChart", "printChart"}) {
+            QTest::addRow("%s on a cleared window", action) << QString::fromLatin1(action) << true;
+            QTest::addRow("%s after a refused chart", action) << QString::fromLatin1(action) << false;
+        }
+    }
+    void without_a_chart_there_is_no_figure()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, cleared);
+
         DrivenWindow window(m_dir->path());
-        window.name(u"GONE.DAT"_s);
-        window.click(u"Command3"_s);
-        const QString message = u"名为%1的文件没找到"_s.arg(window.form.formState().fn);
-        QVERIFY(window.form.saveChart(path(u"message.svg"_s)));
-        const QByteArray svg = fileBytes(path(u"message.svg"_s));
-        QVERIFY(isWellFormedXml(svg));
-        QVERIFY(svg.contains(">" + message.toHtmlEscaped().toUtf8() + "</text>"));
-        // Where the window printed it, in the messages' ink: the rasterised text lies in the
-        // first line.
-        const QImage raster = rasteriseSvg(svg, window.form.size());
-        const Rgb ink = ImageSurface::MessageInk;
-        QVERIFY(countColour(raster.copy(0, 0, 300, 20), qRgb(ink.red, ink.green, ink.blue)) > 20);
+        drawInWindow(window, u"S.DAT"_s, u"Command6"_s, QSize(605, 446));
+        if (cleared) {
+            QTest::mouseDClick(&window.form, Qt::LeftButton, {}, QPoint(300, 150));
+        } else {
+            window.name(u"GONE.DAT"_s);
+            window.click(u"Command3"_s); // says the file is missing, and draws nothing
+        }
+        QGuiApplication::clipboard()->setText(u"before"_s);
+        const QStringList entries = entriesOf(m_dir->path());
+        const size_t printed = window.form.surface().messageLines().size();
+        DialogAnswerer noDialog;
+
+        window.form.findChild<QAction *>(action)->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(noDialog.unexpected, 0);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(window.form.surface().messageLines().size(), printed + 1);
+        QCOMPARE(window.form.surface().messageLines().back().text, u"请先作图"_s);
+        QCOMPARE(entriesOf(m_dir->path()), entries);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
     }
 
     void the_menu_belongs_to_the_drawing_and_its_shortcuts_leave_the_text_boxes_alone()
     {
         DrivenWindow window(m_dir->path());
+        drawInWindow(window, u"S.DAT"_s, u"Command3"_s, QSize(605, 446));
         auto *menu = window.form.findChild<QMenu *>(u"chartMenu"_s);
         QVERIFY(menu);
         // On a control the menu does not open.
@@ -734,10 +1063,11 @@ private slots:
             QCOMPARE(fingerprint(directory + u'/' + entriesBefore[i]), printsBefore[i]);
     }
 
-    void copy_puts_the_drawing_on_the_clipboard()
+    void copy_puts_the_figure_on_the_clipboard()
     {
         DrivenWindow window(m_dir->path());
         drawInWindow(window, u"S.DAT"_s, u"Command6"_s, QSize(700, 500));
+        QVERIFY(window.form.saveChart(path(u"saved.png"_s)));
         QGuiApplication::clipboard()->setText(u"before"_s);
 
         auto *menu = window.form.findChild<QMenu *>(u"chartMenu"_s);
@@ -745,13 +1075,26 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[1]).center());
 
+        // The figure as an image, as saved (a PNG has at most 256 colours, the clipboard's image
+        // all of them: the labels' rarest shades may differ by a level), and as SVG.
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(data->hasImage());
-        QVERIFY(rgb(qvariant_cast<QImage>(data->imageData())) == windowPicture(window.form));
-        QVERIFY(isWellFormedXml(data->data(u"image/svg+xml"_s)));
+        const QImage copied = rgb(qvariant_cast<QImage>(data->imageData()));
+        const QImage saved = rgb(QImage(path(u"saved.png"_s)));
+        QCOMPARE(copied.size(), saved.size());
+        int apart = 0;
+        for (int y = 0; y < saved.height(); ++y)
+            for (int x = 0; x < saved.width(); ++x)
+                apart += !coloursClose(copied.pixel(x, y), saved.pixel(x, y), 8);
+        QCOMPARE(apart, 0);
+        const QByteArray svg = data->data(u"image/svg+xml"_s);
+        QVERIFY(isWellFormedXml(svg));
+        QCOMPARE(svgTexts(svg).mid(0, 1), QStringList{u"S.DAT 饼图"_s});
     }
 
-    void printing_to_a_pdf_file_needs_no_dialog()
+    // On paper the figure stands as in a report: at the top of the page, centred across, at its
+    // own size (a logical pixel to 1/96 inch). Into a PDF file no dialog is needed.
+    void printing_puts_the_figure_at_the_top_of_the_page()
     {
         DrivenWindow window(m_dir->path());
         drawInWindow(window, u"S.DAT"_s, u"Command3"_s, QSize(605, 446));
@@ -762,13 +1105,27 @@ private slots:
         printer.setOutputFileName(path(u"printed.pdf"_s));
         window.form.printChart(printer, printer.outputFileName());
         QCOMPARE(noDialog.unexpected, 0);
-
         QVERIFY(fileBytes(path(u"printed.pdf"_s)).startsWith("%PDF-"));
-        // On the page, scaled to its width: the ground and the bars are there.
+
+        // The chart's ground on the page at 96 dots an inch: as large as on the screen.
         const QImage page = rasterisePdf(path(u"printed.pdf"_s), QSize());
-        QVERIFY(countColour(page, qRgb(HistogramGround.red, HistogramGround.green, HistogramGround.blue))
-                > 10000);
-        QVERIFY(countColour(page, qRgb(Bars.red, Bars.green, Bars.blue)) > 1000);
+        const std::optional<FigureLayout> layout =
+            layoutOf(drawingOf(u"histogram"_s, path(u"S.DAT"_s), QSize(605, 446)).chart, QSize(605, 446));
+        QVERIFY(layout);
+        QRect ground;
+        const QRgb green = qRgb(HistogramGround.red, HistogramGround.green, HistogramGround.blue);
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (coloursClose(page.pixel(x, y), green, 4))
+                    ground |= QRect(x, y, 1, 1);
+        QVERIFY(std::abs(ground.width() - layout->chart.width()) <= 3);
+        QVERIFY(std::abs(ground.height() - layout->chart.height()) <= 3);
+        const QRect margins = printer.pageLayout().paintRectPixels(96);
+        QVERIFY2(ground.top() < margins.top() + layout->chart.top() + 3,
+                 qPrintable(QString::number(ground.top())));
+        const int left = ground.left() - layout->chart.left();
+        const int right = page.width() - (left + layout->size.width());
+        QVERIFY2(std::abs(left - right) <= 3, qPrintable(u"%1 and %2"_s.arg(left).arg(right)));
 
         // A PDF that cannot be made is a failed write, said as one.
         QPrinter nowhere;

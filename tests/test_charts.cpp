@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 using namespace ChartStyle;
 
-using ChartAction = void (*)(FormState &, DrawingSurface &);
+using ChartAction = DrawnChart (*)(FormState &, DrawingSurface &);
 Q_DECLARE_METATYPE(ChartAction)
 Q_DECLARE_METATYPE(Rgb)
 
@@ -160,19 +160,18 @@ private slots:
         QTest::addColumn<float>("max");
         QTest::addColumn<double>("scale");
         QTest::addColumn<double>("baseline");
-        QTest::addColumn<double>("top");
-        QTest::addColumn<double>("bottom");
 
-        // The band runs from 500 to 500 + HalfHeight = 3845 and covers min(min, 0) to max(max, 0).
-        // The generator's range fills it: Top 500 (it was 500.418 when 0 sat at a fixed place).
-        QTest::newRow("generated range")
-            << -2000.f << 1999.f << 3345.0 / 3999 << 500 + 3345.0 * 1999 / 3999 << 500.0 << 3845.0;
-        // Nothing below 0: the zero line is the band's bottom edge and the data stand on it.
-        QTest::newRow("all positive") << 100.f << 200.f << 16.725 << 3845.0 << 500.0 << 2172.5;
-        // Nothing above 0: the zero line is the band's top edge.
-        QTest::newRow("all negative") << -300.f << -100.f << 11.15 << 500.0 << 1615.0 << 3845.0;
+        // The band runs from 500 to 500 + HalfHeight = 3845 and covers min(min, 0) to max(max, 0);
+        // the frame is the band whatever the data. The generator's range fills it exactly.
+        QTest::newRow("generated range") << -2000.f << 1999.f << 3345.0 / 3999 << 500 + 3345.0 * 1999 / 3999;
+        // Nothing below 0: the zero line is the frame's bottom edge and the data stand on it.
+        QTest::newRow("all positive") << 100.f << 200.f << 16.725 << 3845.0;
+        // Nothing above 0: the zero line is the frame's top edge.
+        QTest::newRow("all negative") << -300.f << -100.f << 11.15 << 500.0;
         // More below 0 than above: the band ends at 3845, not 0.1 HalfHeight under the controls.
-        QTest::newRow("lopsided") << -1500.f << 1000.f << 1.338 << 1838.0 << 500.0 << 3845.0;
+        QTest::newRow("lopsided") << -1500.f << 1000.f << 1.338 << 1838.0;
+        // Equal values rise from 0 over the whole band.
+        QTest::newRow("all equal") << 7.f << 7.f << 3345.0 / 7 << 3845.0;
     }
     void the_band_holds_the_values_and_the_zero_line()
     {
@@ -180,18 +179,14 @@ private slots:
         QFETCH(float, max);
         QFETCH(double, scale);
         QFETCH(double, baseline);
-        QFETCH(double, top);
-        QFETCH(double, bottom);
 
         const ChartFrame frame = chartFrame(9075, 6690, {min, max});
         QCOMPARE(frame.HalfHeight, 3345.0);
         QCOMPARE(frame.PlotWidth, 8621.25);
         COMPARE_NEAR(frame.Scale, scale, 1e-9);
         COMPARE_NEAR(frame.Baseline, baseline, 1e-9);
-        COMPARE_NEAR(frame.Top, top, 1e-9);
-        COMPARE_NEAR(frame.Bottom, bottom, 1e-9);
-        COMPARE_NEAR(std::min(frame.Top, frame.Baseline), 500.0, 1e-9);
-        COMPARE_NEAR(std::max(frame.Bottom, frame.Baseline), 500.0 + frame.HalfHeight, 1e-9);
+        COMPARE_NEAR(frame.Top, 500.0, 1e-9);
+        COMPARE_NEAR(frame.Bottom, 3845.0, 1e-9);
     }
 
     void values_become_single_precision_y_coordinates()
@@ -623,7 +618,7 @@ private slots:
         QCOMPARE(bench.state.Values[3], float(3 * (6.283184 / 6)));
     }
 
-    void data_off_balance_stay_in_the_band_data()
+    void the_frame_holds_every_drawn_pixel_data()
     {
         QTest::addColumn<ChartAction>("draw");
         QTest::addColumn<QList<double>>("values");
@@ -633,10 +628,13 @@ private slots:
                                          std::pair{"curve", ChartAction(drawCurve)}}) {
             QTest::addRow("%s: 100 to 200", name) << draw << QList<double>{100, 150, 200} << 3845.0;
             QTest::addRow("%s: -300 to -100", name) << draw << QList<double>{-300, -100, -200} << 500.0;
+            QTest::addRow("%s: 7, 7, 7, 7", name) << draw << QList<double>{7, 7, 7, 7} << 3845.0;
             QTest::addRow("%s: -1500 to 1000", name) << draw << QList<double>{-1500, 1000, 0} << 1838.0;
+            QTest::addRow("%s: -2000 to 1999", name)
+                << draw << QList<double>{-2000, 1999, 5} << 500 + 3345.0 * 1999 / 3999;
         }
     }
-    void data_off_balance_stay_in_the_band()
+    void the_frame_holds_every_drawn_pixel()
     {
         QFETCH(ChartAction, draw);
         QFETCH(QList<double>, values);
@@ -646,17 +644,51 @@ private slots:
         bench.useData(values);
         draw(bench.state, bench.surface);
 
-        // Every drawn pixel lies between y 500 and 3845 (within the pixel a line lands on), so
-        // nothing runs above the window or under the controls at y 4200.
+        // The frame's pixels, corners included. With four values or fewer the curve's grid line
+        // beyond the frame stands outside the picture, so nothing at all is drawn outside it.
+        const QRect frame(bench.image.devicePixelAt(PlotLeft, 500), bench.image.devicePixelAt(8821.25, 3845));
         const QImage &image = bench.image.image();
-        int top = image.height(), bottom = -1;
+        int outside = 0, bare = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (image.pixel(x, y) != qRgb(255, 255, 255))
-                    top = std::min(top, y), bottom = std::max(bottom, y);
-        QCOMPARE(top, bench.image.devicePixelAt(0, 500).y());
-        QCOMPARE(bottom, bench.image.devicePixelAt(0, 3845).y());
-        QVERIFY(bench.near(1000, zeroLine, ZeroLineColour));
+            for (int x = 0; x < image.width(); ++x) {
+                const bool white = image.pixel(x, y) == qRgb(255, 255, 255);
+                if (frame.contains(x, y))
+                    bare += white; // the ground covers the whole band
+                else
+                    outside += !white;
+            }
+        QCOMPARE(outside, 0);
+        QCOMPARE(bare, 0);
+
+        // The zero line across the frame, between its left and right edges.
+        const int zeroRow = bench.image.devicePixelAt(0, zeroLine).y();
+        for (int x = frame.left() + 1; x < frame.right(); ++x)
+            QVERIFY2(image.pixel(x, zeroRow) == qRgb(100, 100, 100), qPrintable(QString::number(x)));
+    }
+
+    void equal_values_rise_over_the_whole_band()
+    {
+        ChartBench bench;
+        bench.useData({7, 7, 7, 7});
+        drawHistogram(bench.state, bench.surface);
+
+        // Bar i spans x 200 + (i - 0.5) step to 200 + i step, step 2155.3: each is bar colour
+        // from just under the frame's top edge to just over its bottom edge, the zero line.
+        const QImage &image = bench.image.image();
+        const int top = bench.image.devicePixelAt(0, 500).y();
+        const int bottom = bench.image.devicePixelAt(0, 3845).y();
+        for (int i = 1; i <= 4; ++i) {
+            const int x = bench.image.devicePixelAt(200 + (i - 0.25) * 8621.25 / 4, 0).x();
+            for (int y = top + 1; y < bottom; ++y)
+                QVERIFY2(image.pixel(x, y) == qRgb(BarColour.red, BarColour.green, BarColour.blue),
+                         qPrintable(u"bar %1, row %2"_s.arg(i).arg(y)));
+        }
+
+        // The curve runs along the frame's top edge, under it, and the ground fills the band.
+        drawCurve(bench.state, bench.surface);
+        QCOMPARE(bench.state.Values[1], 500.0f);
+        QVERIFY(bench.is(4000, 2000, CurveBackground));
+        QVERIFY(bench.is(4000, 3845 - 40, CurveBackground));
     }
 
     void bars_rise_from_a_zero_line_at_the_bands_bottom()
@@ -800,7 +832,7 @@ private slots:
             bench.state.Values[i] = float(i);
         bench.surface.setForeColor(Rgb{200, 0, 0});
 
-        draw(bench.state, bench.surface);
+        QCOMPARE(draw(bench.state, bench.surface).kind, DrawnChart::Kind::None); // nothing for a figure
 
         QCOMPARE(drawingCalls(bench.surface), 0);
         QVERIFY(bench.is(4000, 2500, White)); // cleared, and no chart

@@ -519,6 +519,32 @@ private slots:
         QCOMPARE(image.pixelColor(column, row + 1), White);
     }
 
+    // What leaves the window as a figure is the drawing under the messages printed over it,
+    // pixel for pixel, whichever rows of device pixels the message lines share.
+    void the_drawing_without_messages_is_the_drawing_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("ratio 1") << 1.0;
+        QTest::newRow("ratio 1.25") << 1.25;
+        QTest::newRow("ratio 2") << 2.0;
+    }
+    void the_drawing_without_messages_is_the_drawing()
+    {
+        QFETCH(qreal, ratio);
+        Canvas canvas(ratio);
+        for (int i = 0; i < 40; ++i) // stripes, so that a row put back in the wrong place shows
+            canvas.surface.filledBox(i * 225, 0, i * 225 + 100, 6000, Rgb{0, 128, 64});
+        canvas.surface.line(0, 0, 9000, 6000, Red);
+        const QImage drawing = canvas.surface.image().copy();
+
+        canvas.surface.setMessageArea(3000, 2000);
+        for (int i = 0; i < 6; ++i) // wrapped, and the oldest lines give way
+            canvas.surface.printText(QString(10 + i, u'长'));
+        QVERIFY(canvas.surface.image() != drawing);
+        QVERIFY(canvas.surface.imageWithoutMessages() == drawing);
+        QCOMPARE(canvas.surface.imageWithoutMessages().devicePixelRatio(), ratio);
+    }
+
     void changing_the_ratio_keeps_the_drawing_in_logical_place()
     {
         Canvas canvas(1.0);
