@@ -308,6 +308,8 @@ void ImageSurface::clear()
     m_messageLines.clear();
     m_underMessages.clear();
     moveTo(0, 0);
+    if (onCleared)
+        onCleared();
     changed();
 }
 

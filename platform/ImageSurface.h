@@ -102,6 +102,7 @@ public:
     void setMessageArea(double width, double bottom);
 
     std::function<void()> onChanged; // called after every change, so the window can repaint
+    std::function<void()> onCleared; // called by clear(), before onChanged
 
 private:
     int toDevice(double twips) const;
