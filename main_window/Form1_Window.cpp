@@ -157,6 +157,8 @@ Form1::Form1(QWidget *parent) :
     connectEvents();
     setUpSourceMenu();
     setUpChartMenu();
+    setUpLessons();
+    m_surface.onCleared = [this] { m_chartShown = {}; }; // nothing left on the window to read out
     m_surface.onChanged = [this] {
         update();
         if (!m_labelCheckQueued) {
@@ -225,6 +227,8 @@ void Form1::setUpSourceMenu()
         for (const QString &name : sourceFileNames())
             connect(sources->addAction(name), &QAction::triggered, this,
                     [this, name] { showSourceFile(name); });
+        connect(menu->addAction(u"在源程序窗口中阅读"_s), &QAction::triggered, this,
+                &Form1::openSourceWindowAtText2);
         menu->popup(Text2->mapToGlobal(at));
     });
 }
