@@ -103,6 +103,10 @@ void TextView::showSource(const QString &text, const QString &name)
     if (!m_showsSource)
         setSourceLook(true);
     setShown(text);
+    // At once, not once the program waits: the view is coloured when it is first painted.
+    m_settingText = true;
+    m_highlighter->rehighlight();
+    m_settingText = false;
     m_sourceName = name;
     m_isNew = false;
 }
