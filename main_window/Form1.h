@@ -22,7 +22,6 @@
 #include <array>
 #include <optional>
 #include <random>
-#include <source_location>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -117,7 +116,7 @@ private:
     void endProgram();
     // One step of a handler: in a step-by-step run the handler waits here until the student asks
     // for the next step; otherwise it costs the test of one flag.
-    void step(const std::source_location &where = std::source_location::current())
+    void step(const StepLocation &where = StepLocation::current())
     {
         if (m_lesson.isPausing()) [[unlikely]]
             m_lesson.pause(where);

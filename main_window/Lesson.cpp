@@ -33,7 +33,7 @@ bool Lesson::run(const QString &name, const QString &caption, const std::functio
     return true;
 }
 
-void Lesson::pause(const std::source_location &where)
+void Lesson::pause(const StepLocation &where)
 {
     if (!m_running || m_loop)
         return; // never a wait inside a wait

@@ -6,10 +6,33 @@
 #include <QString>
 
 #include <functional>
+#include <version>
+#ifdef __cpp_lib_source_location
 #include <source_location>
+#endif
 
 class QEventLoop;
 class QWidget;
+
+// Where a step() call stands: std::source_location. Clang 14, which the code checks compile with
+// against GCC's library, lacks the builtin that library's <source_location> needs; it takes the
+// same two facts from the builtins both compilers have.
+#ifdef __cpp_lib_source_location
+using StepLocation = std::source_location;
+#else
+struct StepLocation
+{
+    static constexpr StepLocation current(const char *file = __builtin_FILE(), int line = __builtin_LINE())
+    {
+        return {file, line};
+    }
+    constexpr const char *file_name() const { return m_file; }
+    constexpr unsigned line() const { return unsigned(m_line); }
+
+    const char *m_file = "";
+    int m_line = 0;
+};
+#endif
 
 // 逐步演示: a handler run step by step. Before each of its steps (a call of Form1::step()) the
 // handler waits until the student asks for the next one, while the window shows what the
@@ -38,7 +61,7 @@ public:
     // another run goes on.
     bool run(const QString &name, const QString &caption, const std::function<void()> &handler);
     // Waits before the step at `where` until next() or runToEnd().
-    void pause(const std::source_location &where);
+    void pause(const StepLocation &where);
 
     // 下一步: the step waited before is done, up to the next one.
     void next();

@@ -136,6 +136,7 @@ void CodeView::zoom(int steps)
     setFont(sourceFont(std::clamp(fontPixelSize() + 2 * steps, SmallestPixelSize, LargestPixelSize)));
     setTabStopDistance(4 * fontMetrics().horizontalAdvance(u' '));
     updateGutterWidth();
+    ensureCursorVisible(); // the line pointed at stays in view
 }
 
 void CodeView::scrollToLine(int line)
