@@ -9,6 +9,12 @@
 // 本程序演示怎样生成和使用顺序数据文件，并用它画三类统计图：直方图、曲线图、饼图。
 // How to make and use a sequential data file, and draw three kinds of chart from it.
 //
+// 在窗口的任何一个按钮上点右键：“查看这个按钮的程序”在源程序窗口里标出它的处理函数（按钮
+// 有焦点时按 F1 也一样）；“逐步演示”让它一步一步地运行：每个 step() 之前停下来，源程序窗口
+// 标出这一步，主窗口显示到这里做了什么，按“下一步”（空格键或 F10）接着做。
+// Right-click a button (or press F1 on it) to see its handler in the source window; 逐步演示
+// runs it step by step, stopping before each step() below.
+//
 // 数据文件是纯文本：先是数据个数 N，后面是 N 个数，用逗号或换行隔开，例如 3,-1234,567,1999。
 // A data file is plain text: a count N, then N numbers, separated by commas or line ends.
 //
@@ -16,12 +22,6 @@
 // 先读个数，再一个一个地读数据。下面的 Command1_Click 和 Command2_Click 就是这样做的。
 // Sequential: from start to end, one field after another. Write the count, then each value;
 // read the count, then each value. Command1_Click and Command2_Click below do just that.
-//
-// 在窗口的任何一个按钮上点右键：“查看这个按钮的程序”在源程序窗口里标出它的处理函数（按钮
-// 有焦点时按 F1 也一样）；“逐步演示”让它一步一步地运行：每个 step() 之前停下来，源程序窗口
-// 标出这一步，主窗口显示到这里做了什么，按“下一步”（空格键或 F10）接着做。
-// Right-click a button (or press F1 on it) to see its handler in the source window; 逐步演示
-// runs it step by step, stopping before each step() below.
 //
 // 窗口上的每个按钮都对应下面的一个处理函数：
 // Each button has one handler below:
