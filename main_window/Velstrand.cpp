@@ -262,7 +262,7 @@ void Form1::Command2_Click()
     else if (file.whole)
         Text2->showData(file.line, true);
     else
-        Text2->showPart(file.line); // 文件太长，只能读，不能写回
+        Text2->showPart(file.line); // 太长，或者有乱码：只能读，不能写回
     const QString message = Messages::forTextViewRead(file, m_state.fn);
     if (!message.isEmpty())
         showMessage(message);
