@@ -261,13 +261,13 @@ public:
 
     const DataFileContent &content() const { return m_content; }
 
-private:
     void stop(ReadStatus status)
     {
         m_content.status = status;
         m_wantsMore = false;
     }
 
+private:
     DataFileContent m_content;
     int m_wanted = 0;
     bool m_wantsMore = true;
@@ -387,27 +387,6 @@ OpenedFile openRegularFile(const QString &path)
     return opened;
 }
 
-DataFileContent readDataFile(const QString &path)
-{
-    const OpenedFile opened = openRegularFile(path);
-    if (opened.status != ReadStatus::Ok) {
-        DataFileContent content;
-        content.status = opened.status;
-        return content;
-    }
-    FieldReader fields(*opened.file);
-    ContentReading reading;
-    while (reading.wantsMore()) {
-        const std::optional<Field> field = fields.next();
-        if (!field) {
-            reading.fileEnded();
-            break;
-        }
-        reading.take(field->text);
-    }
-    return reading.content();
-}
-
 namespace {
 
 // The fields the view shows, trimmed, joined by commas as they are read.
@@ -507,66 +486,158 @@ DataFileFault firstFault(const ShownFields &shown, const DataFileContent &conten
 
 } // namespace
 
-DataFileText readDataFileText(const QString &path)
+struct DataFileReader::Reading
 {
-    DataFileText file;
-    const OpenedFile opened = openRegularFile(path);
-    if (opened.status != ReadStatus::Ok) {
-        file.content.status = opened.status;
-        return file;
-    }
+    OpenedFile opened;
+    std::optional<FieldReader> fields;
+    ContentReading content;
+    bool ended = false; // the file ended, or a field too long for a number ended the reading
+    QByteArray field;   // the last field read, as it stands in the file
 
-    // One pass over the file serves both: the count's worth of values for Values, and every
-    // field for the view, each as far as it goes.
-    FieldReader fields(*opened.file);
-    ContentReading reading;
+    // The fields the view shows, and where it stops showing them.
     ShownFields shown;
     qsizetype shownBytes = 0;
+    int index = 0;            // of the next field
     std::optional<int> cutAt; // the first field not shown
     bool cutByLongField = false;
     bool previousEndedByComma = false;
-    for (int index = 0; !cutAt || reading.wantsMore(); ++index) {
-        const std::optional<Field> field = fields.next();
-        if (!field) {
-            reading.fileEnded();
-            if (fields.stoppedAtLongField() && !cutAt) {
+
+    // The next field, also kept for the view as far as it shows the file; empty at the end.
+    std::optional<Field> next()
+    {
+        if (ended || !fields)
+            return std::nullopt;
+        std::optional<Field> read = fields->next();
+        if (!read) {
+            ended = true;
+            content.fileEnded();
+            if (fields->stoppedAtLongField() && !cutAt) {
                 cutAt = index;
                 cutByLongField = true;
             }
-            break;
+            return std::nullopt;
         }
-        if (reading.wantsMore())
-            reading.take(field->text);
-        if (reading.content().status == ReadStatus::TooMany) {
-            file.content = reading.content();
-            return file; // the view stays empty, as for a file of more than it may hold
-        }
-        if (cutAt)
-            continue;
-        const QByteArrayView text = trimmed(field->text);
+        field = read->text;
+        const QByteArrayView text = trimmed(read->text);
         shownBytes += text.size();
-        if (index == MaxShownFields || shownBytes > MaxShownBytes) {
+        if (!cutAt && (index == MaxShownFields || shownBytes > MaxShownBytes))
             cutAt = index;
-            continue;
+        if (!cutAt) {
+            shown.append(text, text.isEmpty() && !previousEndedByComma && !read->endedByComma);
+            previousEndedByComma = read->endedByComma;
         }
-        shown.append(text, text.isEmpty() && !previousEndedByComma && !field->endedByComma);
-        previousEndedByComma = field->endedByComma;
+        ++index;
+        return read;
     }
-    file.content = reading.content();
+
+    // Takes the next field as the count or the next value; false when there was none.
+    bool takeNext()
+    {
+        const std::optional<Field> read = next();
+        if (read)
+            content.take(read->text);
+        return bool(read);
+    }
+};
+
+DataFileReader::DataFileReader(const QString &path) : d(std::make_unique<Reading>())
+{
+    d->opened = openRegularFile(path);
+    if (d->opened.status == ReadStatus::Ok)
+        d->fields.emplace(*d->opened.file);
+    else
+        d->content.stop(d->opened.status);
+}
+
+DataFileReader::~DataFileReader() = default;
+
+ReadStatus DataFileReader::status() const
+{
+    return d->content.content().status;
+}
+
+std::optional<double> DataFileReader::readCount()
+{
+    if (d->content.content().count || !d->content.wantsMore() || !d->takeNext() || status() != ReadStatus::Ok)
+        return std::nullopt;
+    return d->content.content().count;
+}
+
+int DataFileReader::valueCount() const
+{
+    const std::optional<double> count = d->content.content().count;
+    return count && status() != ReadStatus::TooMany ? valueCountFor(*count) : 0;
+}
+
+std::optional<float> DataFileReader::readValue()
+{
+    if (!d->content.content().count || !d->content.wantsMore() || !d->takeNext()
+        || status() != ReadStatus::Ok)
+        return std::nullopt;
+    return d->content.content().values.back();
+}
+
+QString DataFileReader::fieldText() const
+{
+    return asText(trimmed(d->field));
+}
+
+const DataFileContent &DataFileReader::content() const
+{
+    return d->content.content();
+}
+
+DataFileText DataFileReader::finish()
+{
+    DataFileText file;
+    // A count above MaxCount, or a file that could not be opened: the view stays empty.
+    if (status() == ReadStatus::TooMany || !d->fields) {
+        file.content = content();
+        d->opened.file.reset();
+        return file;
+    }
+    while (d->content.wantsMore() && d->takeNext()) {}
+    while (!d->cutAt && d->next()) {}
+    d->fields.reset();
+    d->opened.file.reset();
+    file.content = content();
 
     // Blank lines at the end, beyond the count's values, are the file's line ends, not data that
     // anything reads; the values of a count that reaches them are kept, empty.
+    ShownFields &shown = d->shown;
     const qsizetype kept = 1 + (file.content.count ? valueCountFor(*file.content.count) : 0);
-    while (!cutAt && shown.size() > kept && shown.blankLines.back())
+    while (!d->cutAt && shown.size() > kept && shown.blankLines.back())
         shown.removeLast();
 
-    file.fault = firstFault(shown, file.content, cutAt, cutByLongField);
+    file.fault = firstFault(shown, file.content, d->cutAt, d->cutByLongField);
     file.line = asText(shown.line);
     file.fieldCount = shown.size();
     // Bytes that are no UTF-8 text would come back from the view altered; so would a byte order
     // mark at the start, which the next read skips.
-    file.whole = !cutAt && QByteArrayView(shown.line).isValidUtf8() && !shown.line.startsWith(ByteOrderMark);
+    file.whole =
+        !d->cutAt && QByteArrayView(shown.line).isValidUtf8() && !shown.line.startsWith(ByteOrderMark);
     return file;
+}
+
+DataFileContent readDataFile(const QString &path)
+{
+    DataFileReader in(path);
+    if (in.readCount()) {
+        for (int i = 1; i <= in.valueCount(); ++i) {
+            if (!in.readValue())
+                break;
+        }
+    }
+    return in.content();
+}
+
+DataFileText readDataFileText(const QString &path)
+{
+    DataFileReader in(path);
+    if (in.readCount()) {
+        while (in.readValue()) {}
+    }
+    return in.finish();
 }
 
 namespace {
@@ -686,13 +757,30 @@ WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes)
     return WriteStatus::Ok;
 }
 
+void DataFileWriter::writeNumber(double number)
+{
+    appendPlainText(m_bytes, number);
+    m_bytes += "\r\n";
+}
+
+void DataFileWriter::writeLine(const QString &text)
+{
+    m_bytes += text.toUtf8();
+    m_bytes += "\r\n";
+}
+
+WriteStatus DataFileWriter::finish()
+{
+    return writeFileAtomically(m_path, m_bytes);
+}
+
 QByteArray generatorFileBytes(double count, const std::vector<int> &values)
 {
     QByteArray bytes;
     appendPlainText(bytes, count);
     bytes += "\r\n";
     for (int value : values) {
-        bytes += QByteArray::number(value);
+        appendPlainText(bytes, double(value));
         bytes += "\r\n";
     }
     return bytes;

@@ -127,9 +127,76 @@ struct DataFileText
     QStringList fields() const { return fieldCount == 0 ? QStringList() : line.split(u','); }
 };
 
+// Reads a data file from its start to its end, one field after another, as the lesson reads it:
+//
+//     DataFileReader in(fn);   // open the file
+//     in.readCount();          // the count N
+//     in.readValue();          // N times: the next value
+//     in.finish();             // close it, and tell what is wrong with it, if anything
+//
+// Only a regular file is opened, and opening never waits (openRegularFile). Every field is kept
+// as the file spells it, for the text view, which shows them all: finish() also reads the fields
+// that follow the N values. A reader that goes out of scope closes its file too.
+class DataFileReader
+{
+public:
+    explicit DataFileReader(const QString &path);
+    ~DataFileReader();
+    DataFileReader(const DataFileReader &) = delete;
+    DataFileReader &operator=(const DataFileReader &) = delete;
+
+    // Ok while reading may go on; otherwise why it stopped: the file could not be opened, its
+    // count is above MaxCount, or a field is no number or missing.
+    ReadStatus status() const;
+    // Field 1: the count N. Empty when it is no number, or above MaxCount (status() tells).
+    std::optional<double> readCount();
+    // How many values the count read asks for: its whole part, none below 1; 0 before the count.
+    int valueCount() const;
+    // The next of the valueCount() values. Empty when it is no number or the file ends first,
+    // and once all of them are read.
+    std::optional<float> readValue();
+    // The field read last, as the file spells it, without the blanks around it.
+    QString fieldText() const;
+    // The count and the values read so far.
+    const DataFileContent &content() const;
+
+    // Reads the rest: any values not read yet, then the fields after them, as far as the text
+    // view shows a file. Closes the file.
+    DataFileText finish();
+
+private:
+    struct Reading;
+    std::unique_ptr<Reading> d;
+};
+
 DataFileText readDataFileText(const QString &path);
 
 enum class WriteStatus { Ok, DiskFull, Failed };
+
+// Writes a data file from its start to its end, as the lesson writes it:
+//
+//     DataFileWriter out(fn);   // open the file
+//     out.writeNumber(N);       // the count, on a line of its own
+//     out.writeNumber(value);   // N times: each value on a line of its own
+//     out.finish();             // close it
+//
+// Until finish() the file stays as it was; finish() puts everything written in its place at
+// once, with writeFileAtomically, so that a full disk or a failed write never leaves half a file.
+class DataFileWriter
+{
+public:
+    explicit DataFileWriter(const QString &path) : m_path(path) {}
+
+    // The number in plain decimals (50, 12.5, -1234), then CR LF.
+    void writeNumber(double number);
+    // The text as it stands, in UTF-8, then CR LF.
+    void writeLine(const QString &text);
+    WriteStatus finish();
+
+private:
+    QString m_path;
+    QByteArray m_bytes;
+};
 
 // Replaces the file whole, or leaves the old one untouched: the bytes go to a temporary file
 // beside it, with a short name of its own so that a file whose name is as long as the file
@@ -138,7 +205,8 @@ enum class WriteStatus { Ok, DiskFull, Failed };
 // A symlink is written through to its target.
 WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes);
 
-// The generator's shape: the count, then each value, one field a line, CR LF after each.
+// The generator's shape, as DataFileWriter writes it: the count, then each value, one field a
+// line, CR LF after each.
 QByteArray generatorFileBytes(double count, const std::vector<int> &values);
 
 // A file in a directory: exactly one separator between them, whether the directory is the root

@@ -11,6 +11,7 @@
 #include "FocusFrame.h"
 #include "FormState.h"
 #include "InputDialog.h" // the handlers ask for the count with askText
+#include "Lesson.h"
 #include "TextView.h"
 #include "WindowLayout.h"
 
@@ -26,6 +27,7 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class SourceWindow;
 
 // The program's one window. It owns the state every action shares and routes each control
 // event to the handler of the same name. The handlers, written as the lesson, are in
@@ -45,6 +47,10 @@ public:
     void setProgramDirectory(const QString &directory) { m_programDirectory = directory; }
     // The source files the viewer can show, the main window's first.
     static QStringList sourceFileNames();
+    // The source window, made when first asked for: a window of its own beside this one.
+    SourceWindow *sourceWindow();
+    // Step-by-step runs of the handlers (逐步演示).
+    Lesson &lesson() { return m_lesson; }
     // What the tooltip says of the chart under this point of the window: the value there.
     QString readOut(QPoint position) const;
 
@@ -108,8 +114,22 @@ private:
     std::optional<double> askForCount();
     bool writeBack();
     void showSourceFile(const QString &fileName);
-    void print(const QString &message) { m_surface.printText(message); }
+    // A message on the window, on the drawing (not on paper, unlike printChart).
+    void showMessage(const QString &message) { m_surface.printText(message); }
     void endProgram();
+    // One step of a handler: in a step-by-step run the handler waits here until the student asks
+    // for the next step; otherwise it costs the test of one flag.
+    void step(const StepLocation &where = StepLocation::current())
+    {
+        if (m_lesson.isPausing()) [[unlikely]]
+            m_lesson.pause(where);
+    }
+
+    // Each button's context menu and F1, Text2's menu item for the source window (Form1_Lesson.cpp).
+    void setUpLessons();
+    void showHandlerOf(QPushButton *button);
+    void runStepByStep(QPushButton *button);
+    void openSourceWindowAtText2();
 
     FormState m_state;
     RecordedImageSurface m_surface;
@@ -120,6 +140,8 @@ private:
     void remember(const ScaledChart &chart);
     void remember(const PieChart &pie);
     bool m_labelCheckQueued = false;
+    Lesson m_lesson{this};
+    SourceWindow *m_sourceWindow = nullptr;
 
     // The keyboard and screen readers (Form1_Window.cpp): the drawing as a control that takes
     // the focus and walks the chart's values, its description, and the frame that shows the focus

@@ -164,6 +164,7 @@ Form1::Form1(QWidget *parent) :
     connectEvents();
     setUpSourceMenu();
     setUpChartMenu();
+    setUpLessons();
     m_surface.onChanged = [this] {
         update();
         if (!m_labelCheckQueued) {
@@ -233,6 +234,8 @@ void Form1::setUpSourceMenu()
         for (const QString &name : sourceFileNames())
             connect(sources->addAction(name), &QAction::triggered, this,
                     [this, name] { showSourceFile(name); });
+        connect(menu->addAction(u"在源程序窗口中阅读"_s), &QAction::triggered, this,
+                &Form1::openSourceWindowAtText2);
         menu->popup(Text2->mapToGlobal(at));
     });
 }
@@ -438,6 +441,7 @@ void Form1::chartShown()
 
 void Form1::drawingCleared()
 {
+    m_chartShown = {}; // nothing left on the window to read out
     m_chartDescription.clear();
     m_messagesShown.clear();
     describeDrawing({});

@@ -333,9 +333,9 @@ void ImageSurface::clear()
     m_messageLines.clear();
     m_underMessages.clear();
     moveTo(0, 0);
-    changed();
     if (onCleared)
         onCleared();
+    changed();
 }
 
 double ImageSurface::outerWidth() const

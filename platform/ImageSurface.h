@@ -109,8 +109,8 @@ public:
     void setMessageArea(double width, double bottom);
 
     std::function<void()> onChanged; // called after every change, so the window can repaint
-    // Called after clear(), and after printText() with the message printed, so that the window
-    // can tell a screen reader what the drawing now shows.
+    // Called by clear() before onChanged, and after printText() with the message printed, so that
+    // the window can forget the chart it read out and tell a screen reader what the drawing shows.
     std::function<void()> onCleared;
     std::function<void(const QString &message)> onPrinted;
 

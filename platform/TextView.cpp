@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "TextView.h"
 
-#include <QFontDatabase>
+#include "CodeView.h"
+#include "CppHighlighter.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -9,23 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Monospace fonts that also hold Chinese, so that the comments of the source line up and read.
-QFont sourceFont(const QFont &like)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setFamilies(
-        {u"WenQuanYi Micro Hei Mono"_s, u"Noto Sans Mono CJK SC"_s, u"DejaVu Sans Mono"_s, u"monospace"_s});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPixelSize(like.pixelSize() > 0 ? like.pixelSize() : 12);
-    return font;
-}
-
-} // namespace
-
-TextView::TextView(QWidget *parent) : QPlainTextEdit(parent)
+TextView::TextView(QWidget *parent) : QPlainTextEdit(parent), m_highlighter(new CppHighlighter(this))
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true); // Tab walks the window's focus order, as in every other control
@@ -35,7 +21,7 @@ TextView::TextView(QWidget *parent) : QPlainTextEdit(parent)
     connect(&m_briefly, &QTimer::timeout, this, [this] { showData(QString(), false); });
 
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_settingText)
+        if (!m_settingText && !m_showsSource)
             m_isNew = true; // typed, pasted or emptied by hand
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextView::stepOverBreakPoint);
@@ -43,6 +29,8 @@ TextView::TextView(QWidget *parent) : QPlainTextEdit(parent)
 
 void TextView::setShown(const QString &text)
 {
+    m_reading.clear();
+    m_readingFields = 0;
     QString shown = QString(text).replace(u"\r\n"_s, u"\n"_s);
     if (!m_showsSource)
         shown.replace(u","_s, QString(u',') + BreakPoint);
@@ -59,9 +47,14 @@ void TextView::setSourceLook(bool source)
     m_showsSource = source;
     emit sourceShownChanged(source);
     setReadOnly(source);
+    // Colour is for source alone: numbers in the data are never coloured as code. Taken off, the
+    // highlighter clears the colours it gave, which is no edit of the student's.
+    m_settingText = true;
+    m_highlighter->setDocument(source ? document() : nullptr);
+    m_settingText = false;
     if (source) {
         m_dataFont = font();
-        setFont(sourceFont(m_dataFont));
+        setFont(sourceFont(m_dataFont.pixelSize() > 0 ? m_dataFont.pixelSize() : 12));
         setLineWrapMode(QPlainTextEdit::NoWrap);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setTabStopDistance(4 * fontMetrics().horizontalAdvance(u' '));
@@ -105,13 +98,45 @@ void TextView::showBriefly(const QString &message, int milliseconds)
     m_briefly.start(milliseconds);
 }
 
-void TextView::showSource(const QString &text)
+void TextView::showSource(const QString &text, const QString &name)
 {
     m_briefly.stop();
     if (!m_showsSource)
         setSourceLook(true);
     setShown(text);
+    // At once, not once the program waits: the view is coloured when it is first painted.
+    m_settingText = true;
+    m_highlighter->rehighlight();
+    m_settingText = false;
+    m_sourceName = name;
     m_isNew = false;
+}
+
+void TextView::appendField(const QString &field)
+{
+    if (m_readingFields++ > 0)
+        m_reading += u',';
+    m_reading += field;
+    if (!m_readingQueued) {
+        m_readingQueued = true;
+        QMetaObject::invokeMethod(this, &TextView::showReading, Qt::QueuedConnection);
+    }
+}
+
+void TextView::showReading()
+{
+    m_readingQueued = false;
+    if (m_readingFields == 0)
+        return; // the view was set meanwhile
+    const QString reading = m_reading;
+    const int fields = m_readingFields;
+    if (m_showsSource)
+        setSourceLook(false);
+    setShown(reading);
+    m_reading = reading; // kept: more fields may follow
+    m_readingFields = fields;
+    m_isNew = false;
+    setReadOnly(true);
 }
 
 QString TextView::text() const

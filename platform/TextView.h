@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QSyntaxHighlighter;
+
 // The text box on the right of the window (Text2): it shows a data file as one line that the
 // student may edit and write back, or the program's own source, which is only for reading.
 //
@@ -40,11 +42,20 @@ public:
     // Shows a message that stays for `milliseconds`, then the view empties. A key pressed
     // meanwhile empties it at once and then goes into the view as usual.
     void showBriefly(const QString &message, int milliseconds);
-    // Shows source: read-only, in a monospace font, each line whole with a scroll bar to reach
-    // its end instead of wrapping inside words.
-    void showSource(const QString &text);
+    // Shows source: read-only, in colour, in the source font (sourceFont()), each line whole
+    // with a scroll bar to reach its end instead of wrapping inside words. `name` is the file's.
+    void showSource(const QString &text, const QString &name = {});
+
+    // Adds a field at the end of the data being read: the field, and a comma before every one
+    // but the first since the view was last set. For reading only, until showData() or
+    // showPart() shows the whole. What is added shows once the program waits for the next event
+    // (a step-by-step run waits between the fields), so the 800 values of a file are laid out
+    // once, not 800 times.
+    void appendField(const QString &field);
 
     bool showsSource() const { return m_showsSource; }
+    // The name of the source file shown; empty when the view shows no source.
+    QString sourceName() const { return m_showsSource ? m_sourceName : QString(); }
     bool showsPart() const { return m_showsPart; }
     bool isNew() const { return m_isNew; }
     // Whether the student changed the text (typed, pasted, emptied it by hand) since the program
@@ -70,11 +81,17 @@ private:
 
     void setShown(const QString &text);
     void setSourceLook(bool source);
+    void showReading();
     void editByHand(const std::function<void()> &edit);
     void keepBreakPoints();
     void stepOverBreakPoint();
 
     QFont m_dataFont;
+    QSyntaxHighlighter *const m_highlighter; // on the document while it shows source
+    QString m_sourceName;
+    QString m_reading; // the fields appended, not yet shown
+    int m_readingFields = 0;
+    bool m_readingQueued = false;
     int m_lastCursor = 0;
     QTimer m_briefly;
     bool m_isNew = false;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the program into a temporary prefix and checks what lands there: the executable
-# alone in bin/, the main window's source in share/quorvane/source, a valid desktop entry and
-# the icon; then starts the installed program in a private X server and shows its source with
-# 读源程序.
+# alone in bin/, every source file of the program in share/quorvane/source, a valid desktop entry
+# and the icon. Every step of 逐步演示 stands on a line of the installed Velstrand.cpp that holds
+# its step() call. Then it starts the installed program in a private X server, shows its source
+# with 读源程序, and walks the source window's list: the program finds every file.
 #
 # Usage: install_test.sh BUILD_DIR
 set -uo pipefail
@@ -29,6 +30,22 @@ grep -q '^Exec=quorvane %f$' "$prefix/share/applications/org.quorvane.Quorvane.d
 # bin/ holds the program alone: the source files are its data.
 [ "$(ls "$prefix/bin")" = quorvane ] || xd_fail "bin/ holds more than the program: $(ls "$prefix/bin" | tr '\n' ' ')"
 echo "installed: bin/quorvane, share/quorvane/source/Velstrand.cpp, desktop entry, icon"
+
+# Every .h and .cpp of the program's four folders is installed, and nothing else.
+tree=$(cd "$(dirname "$0")/.." && pwd)
+sources=$prefix/share/quorvane/source
+source_files=$(cd "$tree" && ls main_window/*.h main_window/*.cpp data_files/*.h data_files/*.cpp charts/*.h charts/*.cpp \
+                                 platform/*.h platform/*.cpp | xargs -n 1 basename | sort)
+installed=$(ls "$sources" | sort)
+[ "$installed" = "$source_files" ] || xd_fail "share/quorvane/source is not every source file of the program:
+$(diff <(echo "$source_files") <(echo "$installed"))"
+echo "installed sources: $(wc -l <<<"$installed") files, every .h and .cpp of the program"
+
+# The steps of 逐步演示 and the source window, checked against the installed copies.
+QT_QPA_PLATFORM=offscreen QUORVANE_SOURCE_DIR=$sources "$build/tests/test_lesson" \
+  every_step_marks_a_line_holding_its_step_call every_source_file_opens_in_the_source_window \
+  >"$XD_WORK/lesson.log" 2>&1 || xd_fail "the steps do not match the installed sources: $(grep -A3 FAIL "$XD_WORK/lesson.log")"
+echo "installed Velstrand.cpp: every step of every handler stands on its step() call"
 
 # The installed command line draws a chart without any window.
 printf '3\r\n5\r\n-2\r\n7\r\n' >"$XD_WORK/A.DAT"
@@ -63,4 +80,24 @@ shown=$(xd_text2)
 expected=$(tr -d '\r' < "$prefix/share/quorvane/source/Velstrand.cpp")
 [ "$shown" = "$expected" ] || xd_fail "the installed program's source viewer does not show share/quorvane/source/Velstrand.cpp"
 echo "installed program shows its source: $(wc -l <<<"$shown") lines"
+
+# The source window from Text2's menu (its last item); its list walked with the arrow keys, each
+# file's name in the window's title, none of them missing.
+read -r x y < <(xd_centre_of 5400 4200 2655 2295)
+xdotool mousemove --sync "$x" "$y" click 3
+sleep 0.3
+xd_key Up Return
+window=$(xd_wait_window "源程序 — Velstrand.cpp") || xd_fail "在源程序窗口中阅读 opened no source window"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --sync $((X + 40)) $((Y + 52)) click 1 # the list's first file
+sleep 0.2
+titles=$(xdotool getwindowname "$window")
+for _ in $(seq 2 "$(wc -l <<<"$source_files")"); do
+  xd_key Down
+  titles+=$'\n'$(xdotool getwindowname "$window")
+done
+[ "$(sed 's/^源程序 — //' <<<"$titles" | sort)" = "$source_files" ] \
+  || xd_fail "the installed program's source window does not find every file:
+$(diff <(echo "$source_files") <(sed 's/^源程序 — //' <<<"$titles" | sort))"
+echo "installed program's source window: finds all $(wc -l <<<"$titles") files"
 rm -rf "$XD_WORK"

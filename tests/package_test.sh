@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the Debian package from a build tree with CPack and checks it without installing it:
-# its control fields and the files it holds with their modes, lintian, the AppStream metadata,
-# the desktop entry and the manual pages; then the program from the unpacked package, started
+# its control fields and the files it holds with their modes (every source file of the program
+# among them), lintian, the AppStream metadata, the desktop entry and the manual pages, the steps
+# of 逐步演示 against the packaged source; then the program from the unpacked package, started
 # the way the desktop menu starts it, shows its source, and draws a chart into a PNG.
 #
 # Usage: package_test.sh BUILD_DIR
@@ -63,10 +64,17 @@ awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $1, $6 }' "$XD_WORK/contents" | so
   echo "-rw-r--r-- usr/share/doc/quorvane/changelog.gz"
 } | sort >"$XD_WORK/expected"
 grep -q ' usr/share/quorvane/source/Velstrand.cpp$' "$XD_WORK/expected" || xd_fail "the build has no Velstrand.cpp beside quorvane to install"
+# Those are every .h and .cpp of the program's four folders, and nothing else.
+tree=$(cd "$(dirname "$0")/.." && pwd)
+source_files=$(cd "$tree" && ls main_window/*.h main_window/*.cpp data_files/*.h data_files/*.cpp charts/*.h charts/*.cpp \
+                                 platform/*.h platform/*.cpp | xargs -n 1 basename | sort)
+packaged=$(sed -n 's|.* usr/share/quorvane/source/||p' "$XD_WORK/expected" | sort)
+[ "$packaged" = "$source_files" ] || xd_fail "the source files to package are not every source file of the program:
+$(diff <(echo "$source_files") <(echo "$packaged"))"
 diff -u "$XD_WORK/expected" "$XD_WORK/files" >"$XD_WORK/files.diff" \
   || xd_fail "the package's files differ from the expected ones (- expected, + in the package):
 $(tail -n +3 "$XD_WORK/files.diff")"
-echo "files: $(wc -l <"$XD_WORK/files") with the expected modes"
+echo "files: $(wc -l <"$XD_WORK/files") with the expected modes, $(wc -l <<<"$source_files") of them source files"
 
 root=$XD_WORK/root
 dpkg-deb --extract "$deb" "$root" || xd_fail "dpkg-deb cannot unpack the package"
@@ -126,6 +134,12 @@ done
 [ "$(MANPATH=$root/usr/share/man man -L zh_CN -w quorvane)" = "$root/usr/share/man/zh_CN/man1/quorvane.1.gz" ] \
   || xd_fail "man -L zh_CN quorvane does not find the Chinese page"
 echo "manual pages: English and zh_CN format cleanly, document the command line, man finds them"
+
+# Every step of 逐步演示 stands on the step() call of the packaged Velstrand.cpp.
+QT_QPA_PLATFORM=offscreen QUORVANE_SOURCE_DIR=$root/usr/share/quorvane/source "$build/tests/test_lesson" \
+  every_step_marks_a_line_holding_its_step_call >"$XD_WORK/lesson.log" 2>&1 \
+  || xd_fail "the steps do not match the packaged sources: $(grep -A3 FAIL "$XD_WORK/lesson.log")"
+echo "packaged Velstrand.cpp: every step of every handler stands on its step() call"
 
 # --- The unpacked program -----------------------------------------------------------------
 program=$root/usr/bin/quorvane

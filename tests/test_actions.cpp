@@ -11,8 +11,11 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QMap>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -941,15 +944,32 @@ private slots:
         QCOMPARE(window.form.surface().image(), window.printed({u"源程序不能写回数据文件"_s}));
     }
 
-    // Every file the guide names is beside the program and reached from the text view's menu;
-    // the lesson comes first.
-    void the_source_viewer_reaches_every_listed_file()
+    // Every source file of the program is listed, the lesson first, then the files its guide
+    // names in the order it names them, then the rest; each one lies beside the program and is
+    // reached from the text view's menu.
+    void the_source_viewer_reaches_every_source_file()
     {
         const QStringList names = Form1::sourceFileNames();
+        const QDir tree(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u".."_s));
+        QStringList program;
+        for (const QString &folder : {u"main_window"_s, u"data_files"_s, u"charts"_s, u"platform"_s})
+            program += QDir(tree.filePath(folder)).entryList({u"*.h"_s, u"*.cpp"_s}, QDir::Files);
+        QCOMPARE(names.size(), program.size());
+        QCOMPARE(QSet<QString>(names.begin(), names.end()), QSet<QString>(program.begin(), program.end()));
         QCOMPARE(names.value(0), u"Velstrand.cpp"_s);
+
         const QString lesson = QString::fromUtf8(fileBytes(QUORVANE_PROGRAM_DIR u"/Velstrand.cpp"_s));
-        for (const QString &name : names.mid(1))
-            QVERIFY2(lesson.contains(name), qPrintable(name + u" is not named in the guide"_s));
+        const QString guide = lesson.left(lesson.indexOf(u"#include"_s));
+        QMap<qsizetype, QString> named; // by where the guide first names them
+        for (const QString &name : names.mid(1)) {
+            const QRegularExpression word(u"(?<![\\w])"_s + QRegularExpression::escape(name)
+                                          + u"(?![\\w])"_s);
+            const QRegularExpressionMatch match = word.match(guide);
+            if (match.hasMatch())
+                named.insert(match.capturedStart(), name);
+        }
+        QVERIFY(!named.isEmpty());
+        QCOMPARE(names.mid(1, named.size()), named.values());
 
         DrivenWindow window(m_dir->path());
         window.form.setProgramDirectory(QUORVANE_PROGRAM_DIR u""_s);

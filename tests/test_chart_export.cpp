@@ -994,6 +994,8 @@ private slots:
             rightClick(control, QPoint(5, 5));
             QCoreApplication::processEvents();
             QVERIFY2(!menu->isVisible(), name);
+            if (QWidget *own = QApplication::activePopupWidget()) // a button's own menu
+                own->close();
         }
 
         // Copy, paste and select-all stay with the text view.

@@ -41,6 +41,12 @@ Q_DECLARE_METATYPE(MakeText)
 
 namespace {
 
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // A count followed by `values` numbers 1, 2, 3, ..., one a line, CR LF after each.
 QByteArray countedFile(const QByteArray &count, int values)
 {
@@ -409,6 +415,96 @@ private slots:
         QCOMPARE(file.content.values, chart.values);
     }
 
+    // The reader as the lesson calls it: the count, then one value at a time, each field given
+    // back as the file spells it, and no value beyond the count's.
+    void reading_one_field_at_a_time_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // a null array: the file is missing
+        QTest::addColumn<std::optional<double>>("count");
+        QTest::addColumn<int>("valueCount");
+        QTest::addColumn<QStringList>("fields"); // fieldText() after each field read
+        QTest::addColumn<QList<float>>("values");
+        QTest::addColumn<ReadStatus>("status"); // once the count's values are read
+
+        QTest::newRow("spelled as in the file")
+            << QByteArray("3\r\n 10 \r\n2e1\r\n-30.50\r\n99\r\n") << std::optional<double>(3) << 3
+            << QStringList{u"3"_s, u"10"_s, u"2e1"_s, u"-30.50"_s} << QList<float>{10, 20, -30.5f}
+            << ReadStatus::Ok;
+        QTest::newRow("fractional count")
+            << QByteArray("2.5,7,8,9") << std::optional<double>(2.5) << 2
+            << QStringList{u"2.5"_s, u"7"_s, u"8"_s} << QList<float>{7, 8} << ReadStatus::Ok;
+        QTest::newRow("count 0 asks for no value")
+            << QByteArray("0\r\n5\r\n") << std::optional<double>(0) << 0 << QStringList{u"0"_s}
+            << QList<float>{} << ReadStatus::Ok;
+        QTest::newRow("a value that is no number stops the values")
+            << QByteArray("3,1,x,3") << std::optional<double>(3) << 3 << QStringList{u"3"_s, u"1"_s}
+            << QList<float>{1} << ReadStatus::Malformed;
+        QTest::newRow("the file ends early")
+            << QByteArray("3,1") << std::optional<double>(3) << 3 << QStringList{u"3"_s, u"1"_s}
+            << QList<float>{1} << ReadStatus::Malformed;
+        QTest::newRow("a count above 800 asks for none")
+            << QByteArray("801,1,2") << std::optional<double>() << 0 << QStringList{} << QList<float>{}
+            << ReadStatus::TooMany;
+        QTest::newRow("a count that is no number")
+            << QByteArray("many,1") << std::optional<double>() << 0 << QStringList{} << QList<float>{}
+            << ReadStatus::Malformed;
+        QTest::newRow("missing file") << QByteArray() << std::optional<double>() << 0 << QStringList{}
+                                      << QList<float>{} << ReadStatus::Missing;
+    }
+
+    void reading_one_field_at_a_time()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(std::optional<double>, count);
+        QFETCH(int, valueCount);
+        QFETCH(QStringList, fields);
+        QFETCH(QList<float>, values);
+        QFETCH(ReadStatus, status);
+
+        DataFileReader in(bytes.isNull() ? m_dir.filePath(u"no such file.DAT"_s) : writeFixture(bytes));
+        QStringList seen;
+        QCOMPARE(in.readCount(), count);
+        if (count)
+            seen << in.fieldText();
+        QCOMPARE(in.valueCount(), valueCount);
+        QList<float> read;
+        for (int i = 1; i <= in.valueCount(); ++i) {
+            const std::optional<float> value = in.readValue();
+            if (!value)
+                break;
+            read << *value;
+            seen << in.fieldText();
+        }
+        QCOMPARE(read, values);
+        QCOMPARE(seen, fields);
+        QCOMPARE(in.status(), status);
+        QVERIFY(!in.readValue()); // nothing beyond the count's values, and nothing after a fault
+        QVERIFY(!in.readCount()); // the count is read once
+        QCOMPARE(in.status(), status);
+    }
+
+    // A reader left before the last value still gives the view every field, and every value
+    // the count asks for; the file is closed.
+    void finishing_early_reads_the_rest()
+    {
+        const QString path = writeFixture("3\r\n10\r\n20\r\n30\r\n40\r\n");
+        const auto openFiles = [] {
+            return QDir(u"/proc/self/fd"_s)
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                .size();
+        };
+        const qsizetype before = openFiles();
+        DataFileReader in(path);
+        QCOMPARE(openFiles(), before + 1);
+        QCOMPARE(in.readCount(), std::optional<double>(3));
+        QCOMPARE(in.readValue(), std::optional<float>(10));
+        const DataFileText file = in.finish();
+        QCOMPARE(file.fields(), (QStringList{u"3"_s, u"10"_s, u"20"_s, u"30"_s, u"40"_s}));
+        QCOMPARE(file.content.values, (std::vector<float>{10, 20, 30}));
+        QCOMPARE(file.fault.kind, DataFileFault::MoreValues);
+        QCOMPARE(openFiles(), before);
+    }
+
     void files_that_are_not_data_files()
     {
         QCOMPARE(readDataFile(m_dir.filePath(u"no such file.DAT"_s)).status, ReadStatus::Missing);
@@ -657,6 +753,15 @@ private slots:
         }) << u"12.5\r\n1\r\n-2\r\n"_s;
         QTest::newRow("generator file with a count below 1")
             << MakeText([] { return QString::fromLatin1(generatorFileBytes(0.5, {})); }) << u"0.5\r\n"_s;
+        QTest::newRow("the writer's numbers and a line") << MakeText([this] {
+            const QString path = m_dir.filePath(u"writer.DAT"_s);
+            DataFileWriter out(path);
+            out.writeNumber(12.5);
+            out.writeNumber(-1234);
+            out.writeNumber(-0.0);
+            out.writeLine(u"3,温度"_s);
+            return out.finish() == WriteStatus::Ok ? QString::fromUtf8(bytesOf(path)) : QString();
+        }) << u"12.5\r\n-1234\r\n0\r\n3,温度\r\n"_s;
     }
 
     void number_text() { checkNumberText(); }
@@ -746,6 +851,25 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("3,1,2,3\r\n"));
+    }
+
+    // What a writer writes reaches the file at finish() only, whole: left unfinished, the old
+    // file stays.
+    void a_writer_changes_the_file_only_when_it_finishes()
+    {
+        const QString path = writeFixture("2\r\n5\r\n6\r\n");
+        {
+            DataFileWriter out(path);
+            out.writeNumber(1);
+            out.writeNumber(7);
+            QCOMPARE(bytesOf(path), QByteArray("2\r\n5\r\n6\r\n"));
+        }
+        QCOMPARE(bytesOf(path), QByteArray("2\r\n5\r\n6\r\n"));
+        DataFileWriter out(path);
+        out.writeNumber(1);
+        out.writeNumber(7);
+        QCOMPARE(out.finish(), WriteStatus::Ok);
+        QCOMPARE(bytesOf(path), QByteArray("1\r\n7\r\n"));
     }
 
     void atomic_write_that_fails_leaves_no_trace()
