@@ -997,6 +997,10 @@ private slots:
             if (QWidget *own = QApplication::activePopupWidget()) // a button's own menu
                 own->close();
         }
+        // A closed popup leaves no window active on the offscreen platform; a person's window
+        // manager gives the focus back to the window.
+        window.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.form));
 
         // Copy, paste and select-all stay with the text view.
         QClipboard *clipboard = QGuiApplication::clipboard();
