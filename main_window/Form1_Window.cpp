@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QToolTip>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -418,10 +419,13 @@ void Form1::setUpKeyboardAndScreenReaders()
     }
 
     // With the frame as the context, so that the frame is there whenever this runs, also while
-    // the window is taken apart and the controls go one by one.
-    connect(qApp, &QApplication::focusChanged, m_focusFrame, [this](QWidget *, QWidget *now) {
-        m_focusFrame->follow(now == Dir1 || now == File1 || now == Text2 ? now : nullptr);
-    });
+    // the window is taken apart and the controls go one by one. The window itself may be half
+    // gone by then, so the function holds the controls' addresses and never looks at it.
+    connect(qApp, &QApplication::focusChanged, m_focusFrame,
+            [frame = m_focusFrame, framed = std::array<QWidget *, 3>{Dir1, File1, Text2}](QWidget *,
+                                                                                          QWidget *now) {
+                frame->follow(std::find(framed.begin(), framed.end(), now) != framed.end() ? now : nullptr);
+            });
 
     m_surface.onCleared = [this] { drawingCleared(); };
     m_surface.onPrinted = [this](const QString &message) { messagePrinted(message); };
