@@ -422,7 +422,7 @@ void Form1::Command6_Click() // 数据文件作饼图: the pie chart
 }
 
 // ============================================================================================
-// 6. 读源程序  The source viewer: this very file, read from beside the program
+// 6. 读源程序  The source viewer: this very file, read from where the program keeps its source
 // ============================================================================================
 
 void Form1::Command7_Click()
