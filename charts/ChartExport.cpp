@@ -104,7 +104,28 @@ public:
     }
 
     static QByteArray number(double value) { return QByteArray::number(value, 'g', 10); }
-    static QByteArray escaped(const QString &text) { return text.toHtmlEscaped().toUtf8(); }
+
+    // Text as XML 1.0 takes it, in an element or an attribute: & < > " escaped, and each
+    // character XML has no place for (a control but tab, line feed and carriage return, U+FFFE,
+    // U+FFFF, a lone surrogate) shown as U+FFFD. A file's name may hold any of them, and one
+    // would make the whole file no XML, which no viewer opens.
+    static QByteArray escaped(const QString &text)
+    {
+        QString xml;
+        xml.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                xml += text[i];
+                xml += text[++i];
+                continue;
+            }
+            const bool allowed = c == u'\t' || c == u'\n' || c == u'\r'
+                || (c >= 0x20 && !QChar::isSurrogate(c) && c != 0xFFFE && c != 0xFFFF);
+            xml += allowed ? text[i] : QChar(QChar::ReplacementCharacter);
+        }
+        return xml.toHtmlEscaped().toUtf8();
+    }
 
 private:
     static QByteArray hex(Rgb c)
@@ -182,12 +203,14 @@ int squaredDistance(QRgb a, QRgb b)
 // The image's pixels as indexes into `palette`. Runs of one colour are the rule in a chart, and
 // its colours stand first, so a colour is looked for only where a run ends, and mostly found
 // at once. A colour not in the palette takes the nearest one. Nothing when `exactOnly` and a
-// colour is missing, or when the image cannot be had.
+// colour is missing; a null image when there is no memory for it.
 std::optional<QImage> indexed(const QImage &source, QList<QRgb> &palette, bool exactOnly)
 {
-    QImage indexed(source.size(), QImage::Format_Indexed8);
-    if (indexed.isNull() || palette.size() > 256)
+    if (palette.size() > 256)
         return std::nullopt;
+    QImage indexed(source.size(), QImage::Format_Indexed8);
+    if (indexed.isNull())
+        return QImage();
     // Looked for in order, inline: a chart's colours come first and are found in a step or two.
     std::array<QRgb, 256> colours{};
     std::copy(palette.begin(), palette.end(), colours.begin());
@@ -235,13 +258,14 @@ std::optional<QImage> indexed(const QImage &source, QList<QRgb> &palette, bool e
     return indexed;
 }
 
-// The image with a palette of every colour it has, or nothing when it has more than 256.
+// The image with a palette of every colour it has, or nothing when it has more than 256; a null
+// image when there is no memory for it.
 std::optional<QImage> withPalette(const QImage &image)
 {
     const QImage source =
         image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     if (source.isNull())
-        return std::nullopt;
+        return QImage();
     QList<QRgb> palette;
     return indexed(source, palette, true);
 }
@@ -279,22 +303,34 @@ QFont figureFont(QFont font)
 std::optional<ChartFigure> figureOf(const RecordedImageSurface &surface, const DrawnChart &chart,
                                     const QFont &font)
 {
+    const QImage drawing = surface.imageWithoutMessages();
+    const QSize size = (QSizeF(drawing.size()) / drawing.devicePixelRatio()).toSize();
+    std::optional<ChartFigure> figure = figureOfShapes(surface.record(), size, chart, font);
+    if (figure) {
+        figure->drawing = drawing;
+        figure->chartPixels = chartPixels(chart, drawing.devicePixelRatio());
+    }
+    return figure;
+}
+
+std::optional<ChartFigure> figureOfShapes(const DrawingRecord &record, QSize drawing, const DrawnChart &chart,
+                                          const QFont &font)
+{
     ChartFigure figure;
     figure.font = figureFont(font);
-    figure.drawing = surface.imageWithoutMessages();
-    const QSize drawing = (QSizeF(figure.drawing.size()) / figure.drawing.devicePixelRatio()).toSize();
     std::optional<FigureLayout> layout = figureLayout(chart, drawing, QFontMetricsF(figure.font));
     if (!layout)
         return std::nullopt;
     figure.layout = std::move(*layout);
-    figure.chartPixels = chartPixels(chart, figure.drawing.devicePixelRatio());
-    figure.shapes = surface.record();
+    figure.shapes = record;
     figure.shapes.removeText();
     return figure;
 }
 
 QImage figureImage(const ChartFigure &figure)
 {
+    if (figure.drawing.isNull())
+        return {};
     const FigureLayout &layout = figure.layout;
     const qreal ratio = figure.drawing.devicePixelRatio();
     QImage image(qCeil(layout.size.width() * ratio), qCeil(layout.size.height() * ratio),
@@ -357,21 +393,31 @@ QImage pngImage(const QImage &image)
 {
     // The palette image is moved, not shared: setting the resolution of a shared image would
     // copy its pixels.
-    return markedForPng(withPalette(image).value_or(image), image.devicePixelRatio());
+    std::optional<QImage> palettised = withPalette(image);
+    if (palettised && palettised->isNull())
+        return {};
+    return markedForPng(std::move(palettised).value_or(image), image.devicePixelRatio());
 }
 
 QImage figurePngImage(const ChartFigure &figure)
 {
     const QImage image = figureImage(figure);
+    if (image.isNull())
+        return {};
     const qreal ratio = image.devicePixelRatio();
     // The palette: the chart's few colours first, and white, then the shades the labels' edges
     // bring, the most used first, as many as fit. Those are found where the labels stand.
     QList<QRgb> palette;
     const QRect chart = figure.chartPixels.intersected(figure.drawing.rect());
     if (!chart.isEmpty()) {
-        const std::optional<QImage> chartOnly = indexed(figure.drawing.copy(chart), palette, true);
+        const QImage chartCopy = figure.drawing.copy(chart);
+        if (chartCopy.isNull())
+            return {};
+        const std::optional<QImage> chartOnly = indexed(chartCopy, palette, true);
         if (!chartOnly)
             return markedForPng(image, ratio); // a drawing of more colours than the charts have
+        if (chartOnly->isNull())
+            return {};
     }
     if (!palette.contains(qRgb(255, 255, 255)))
         palette.append(qRgb(255, 255, 255));
@@ -395,11 +441,16 @@ QImage figurePngImage(const ChartFigure &figure)
     std::sort(byUse.begin(), byUse.end(), std::greater<>());
     for (qsizetype i = 0; i < byUse.size() && palette.size() < 256; ++i)
         palette.append(byUse[i].second);
-    return markedForPng(indexed(image, palette, false).value_or(image), ratio);
+    std::optional<QImage> palettised = indexed(image, palette, false);
+    if (palettised && palettised->isNull())
+        return {};
+    return markedForPng(std::move(palettised).value_or(image), ratio);
 }
 
 QByteArray pngBytes(const QImage &prepared)
 {
+    if (prepared.isNull())
+        return {};
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     if (!prepared.save(&buffer, "PNG", PngQuality))
@@ -427,6 +478,26 @@ WriteStatus saveChart(const ChartFigure &figure, const QString &path)
         return WriteStatus::Failed;
     const QByteArray bytes = chartFileBytes(figure, *format);
     if (bytes.isEmpty())
-        return WriteStatus::Failed;
+        return WriteStatus::OutOfMemory;
     return writeFileAtomically(path, bytes);
+}
+
+bool isWholePdf(QByteArrayView pdf)
+{
+    while (!pdf.isEmpty() && QChar::isSpace(uchar(pdf.back())))
+        pdf.chop(1);
+    if (!pdf.endsWith("%%EOF"))
+        return false;
+    const qsizetype trailer = pdf.lastIndexOf("startxref");
+    if (trailer < 0)
+        return false;
+    QByteArrayView offsetText = pdf.sliced(trailer + 9);
+    while (!offsetText.isEmpty() && QChar::isSpace(uchar(offsetText.front())))
+        offsetText = offsetText.sliced(1);
+    qsizetype digits = 0;
+    while (digits < offsetText.size() && digits < 18 && offsetText[digits] >= '0' && offsetText[digits] <= '9')
+        ++digits;
+    bool ok = false;
+    const qlonglong offset = offsetText.first(digits).toLongLong(&ok);
+    return ok && offset < trailer && pdf.sliced(qsizetype(offset)).startsWith("xref");
 }

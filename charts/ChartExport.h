@@ -44,16 +44,21 @@ QFont figureFont(QFont font);
 // too small to hold it (figureLayout()).
 std::optional<ChartFigure> figureOf(const RecordedImageSurface &surface, const DrawnChart &chart,
                                     const QFont &font);
+// The same figure from the drawing's shapes alone, drawn for a drawing `drawing` logical pixels
+// large: for SVG, PDF and the printer, which need no pixels, so that a surface that recorded
+// without any makes it. It has no `drawing`, so no image: figureImage() gives none.
+std::optional<ChartFigure> figureOfShapes(const DrawingRecord &record, QSize drawing, const DrawnChart &chart,
+                                          const QFont &font);
 
 // The figure as pixels at the drawing's device pixel ratio: the chart's pixels are the drawing's
 // own, the labels are text drawn in the window's ink at logical sizes, so a ratio of 2 doubles
-// them crisply.
+// them crisply. A null image when there are no pixels to take or no memory for them.
 QImage figureImage(const ChartFigure &figure);
 
 // The file's bytes. PNG: figureImage(), marked with its device pixel ratio so a viewer shows it
 // at its logical size. SVG (written here) and PDF (Qt's writer): every line, box and arc a vector
-// shape, every label text, one logical pixel to a unit (1/96 inch). Empty when the encoder
-// failed.
+// shape, every label text, one logical pixel to a unit (1/96 inch). Empty when there was no
+// memory for them: they are made in memory, where nothing else fails.
 QByteArray chartFileBytes(const ChartFigure &figure, ChartFileFormat format);
 
 // The figure as vector shapes and text, its top left at the painter's origin, one logical pixel
@@ -68,15 +73,21 @@ void printFigure(QPainter &painter, const ChartFigure &figure, const QRectF &pag
 
 // The image as it goes into a PNG: losslessly with a palette when it has at most 256 colours,
 // so that libpng skips its filter search, which on a true-colour image costs more than the
-// compression; marked with its device pixel ratio.
+// compression; marked with its device pixel ratio. A null image when there is no memory for it.
 QImage pngImage(const QImage &image);
 // The figure as it goes into a PNG: figureImage() with a palette. The chart's colours are kept
 // exactly; the labels' antialiased edges can bring a few shades more than a palette holds, and
-// the rarest of them then take the nearest shade kept.
+// the rarest of them then take the nearest shade kept. A null image when there is no memory
+// for it or for its palette.
 QImage figurePngImage(const ChartFigure &figure);
-// The PNG of an image made by pngImage().
+// The PNG of an image made by pngImage(); empty for a null image.
 QByteArray pngBytes(const QImage &prepared);
 
 // Writes the figure into a file of the format its name asks for, replacing the file whole or
 // leaving it untouched, as every data-file write does.
 WriteStatus saveChart(const ChartFigure &figure, const QString &path);
+
+// Whether a PDF was written to its end: its last line is %%EOF, and the cross-reference table
+// that its trailer points to stands there. A writer that lost bytes on the way (a full disk
+// under Qt's printer, which does not say so) leaves no such file.
+bool isWholePdf(QByteArrayView pdf);

@@ -17,8 +17,10 @@
 #include <locale.h>
 #include <string>
 
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -333,6 +335,10 @@ QString valueText(float value)
 OpenedFile openRegularFile(const QString &path)
 {
     OpenedFile opened;
+    if (!QStringView(path).isValidUtf16()) {
+        opened.status = ReadStatus::NotUtf8Name;
+        return opened;
+    }
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty()) {
         opened.status = ReadStatus::Missing;
@@ -647,34 +653,50 @@ bool isDiskFull(int error)
     return error == ENOSPC || error == EDQUOT;
 }
 
-// The file a write lands in: a symlink is followed to its target, whether that exists yet or
-// not. Empty when the links loop.
-QString writeTarget(const QString &path)
+// The folder a path's last name stands in: "." for a bare name, "/" for a name in the root.
+QByteArray folderOf(const QByteArray &path)
 {
-    QFileInfo at(path);
-    for (int depth = 0; at.isSymLink(); ++depth) {
-        if (depth == 40) // as the kernel's own limit: a loop
-            return {};
-        at.setFile(at.symLinkTarget());
-    }
-    return at.filePath();
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
-// A descriptor that closes itself, and a temporary file that goes unless it was renamed.
-struct TemporaryFile
+// Whether the kernel would follow the link `link` (lstat gave `linkStatus`) when a file is
+// opened through it, with fs.protected_symlinks on: always outside a sticky world-writable
+// folder; inside one, only a link of the user's own or of the folder's owner.
+bool mayFollow(const QByteArray &link, const struct stat &linkStatus)
 {
-    int fd = -1;
-    QByteArray name;
-    bool renamed = false;
-
-    ~TemporaryFile()
+    struct stat folder
     {
-        if (fd >= 0)
-            ::close(fd);
-        if (!renamed && !name.isEmpty())
-            ::unlink(name.constData());
+    };
+    if (::stat(folderOf(link).constData(), &folder) != 0)
+        return false;
+    const bool sharedAndSticky = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !sharedAndSticky || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == folder.st_uid;
+}
+
+// The file a write to `path` lands in, a name in the system's bytes: each symlink on the way is
+// followed to its target, whether that exists yet or not, where the kernel would follow it.
+// Empty when one may not be followed, or when the links loop.
+QByteArray writeTarget(QByteArray path)
+{
+    for (int depth = 0;; ++depth) {
+        struct stat link
+        {
+        };
+        if (::lstat(path.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return path;
+        if (depth == 40 || !mayFollow(path, link)) // 40: the kernel's own limit for a loop
+            return {};
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.constData(), target, sizeof target);
+        if (length <= 0 || length == ssize_t(sizeof target))
+            return {};
+        const QByteArray next(target, length);
+        path = next.startsWith('/') ? next : folderOf(path) + '/' + next;
     }
-};
+}
 
 bool writeAll(int fd, QByteArrayView bytes)
 {
@@ -694,67 +716,135 @@ bool writeAll(int fd, QByteArrayView bytes)
 
 } // namespace
 
-WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes)
+ReplacingFile::ReplacingFile(const QString &path)
 {
+    if (!QStringView(path).isValidUtf16()) {
+        m_status = WriteStatus::NotUtf8Name;
+        return;
+    }
     // Only a regular file is ever replaced: a named pipe, a device, a directory or a loop of
     // symlinks at the path belongs to something else, and renaming a file over it would take it
-    // away. A symlink to a file, or to a name not taken yet, is written through.
-    const QString target = writeTarget(path);
-    if (target.isEmpty())
-        return WriteStatus::Failed;
-    const QByteArray targetName = QFile::encodeName(target);
+    // away. A symlink to a file, or to a name not taken yet, is written through where the kernel
+    // would follow it.
+    m_target = writeTarget(QFile::encodeName(path));
+    if (m_target.isEmpty()) {
+        m_status = WriteStatus::Failed;
+        return;
+    }
     struct stat old
     {
     };
-    const bool replacing = ::stat(targetName.constData(), &old) == 0;
-    if (replacing && !S_ISREG(old.st_mode))
-        return WriteStatus::Failed;
+    m_replacing = ::stat(m_target.constData(), &old) == 0;
     // A file its owner made read-only is not replaced behind the owner's back; root may.
-    if (replacing && ::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
-        return WriteStatus::Failed;
+    if (m_replacing
+        && (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, m_target.constData(), W_OK, AT_EACCESS) != 0)) {
+        m_status = WriteStatus::Failed;
+        return;
+    }
+    m_owner = old.st_uid;
+    m_group = old.st_gid;
+    m_mode = old.st_mode & 07777;
 
     // The temporary name is short whatever the file's own name is, so a name of the longest
     // length the file system takes can be written too. Hidden, so no file list shows it.
-    const QString directory = QFileInfo(target).absolutePath();
-    TemporaryFile temporary;
-    for (int attempt = 0; temporary.fd < 0; ++attempt) {
-        temporary.name = QFile::encodeName(directory + u"/.quorvane-"_s
-                                           + QString::number(QRandomGenerator::global()->generate(), 36));
-        temporary.fd = ::open(temporary.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (temporary.fd < 0) {
+    m_directory = folderOf(m_target);
+    for (int attempt = 0; m_fd < 0; ++attempt) {
+        m_temporary =
+            m_directory + "/.quorvane-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0) {
             const int error = errno;
-            temporary.name.clear(); // not ours: nothing to remove
-            if (error != EEXIST || attempt == 100)
-                return isDiskFull(error) ? WriteStatus::DiskFull : WriteStatus::Failed;
+            m_temporary.clear(); // not ours: nothing to remove
+            if (error != EEXIST || attempt == 100) {
+                fail(error);
+                return;
+            }
         }
     }
+}
 
-    if (!writeAll(temporary.fd, bytes) || ::fsync(temporary.fd) != 0)
-        return isDiskFull(errno) ? WriteStatus::DiskFull : WriteStatus::Failed;
-    if (replacing) {
+ReplacingFile::~ReplacingFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_temporary.isEmpty())
+        ::unlink(m_temporary.constData());
+}
+
+QString ReplacingFile::temporaryPath() const
+{
+    if (m_temporary.isEmpty() || !QByteArrayView(m_temporary).isValidUtf8())
+        return {};
+    return QFile::decodeName(m_temporary);
+}
+
+WriteStatus ReplacingFile::fail(int error)
+{
+    m_status = isDiskFull(error) ? WriteStatus::DiskFull : WriteStatus::Failed;
+    return m_status;
+}
+
+bool ReplacingFile::write(QByteArrayView bytes)
+{
+    if (m_status != WriteStatus::Ok)
+        return false;
+    if (!writeAll(m_fd, bytes)) {
+        fail(errno);
+        return false;
+    }
+    return true;
+}
+
+WriteStatus ReplacingFile::commit()
+{
+    if (m_status != WriteStatus::Ok)
+        return m_status;
+    if (::fsync(m_fd) != 0)
+        return fail(errno);
+    if (m_replacing) {
         // The owner first: changing it clears set-user-ID bits, which the mode then restores.
         // Only root may give a file away; anyone else keeps their own as the owner.
-        if (::fchown(temporary.fd, old.st_uid, old.st_gid) != 0)
-            (void)::fchown(temporary.fd, uid_t(-1), old.st_gid); // the group, where allowed
-        if (::fchmod(temporary.fd, old.st_mode & 07777) != 0)
-            return WriteStatus::Failed;
+        if (::fchown(m_fd, m_owner, m_group) != 0)
+            (void)::fchown(m_fd, uid_t(-1), m_group); // the group, where allowed
+        if (::fchmod(m_fd, m_mode) != 0)
+            return fail(errno);
     }
-    const int fd = temporary.fd;
-    temporary.fd = -1;
+    const int fd = m_fd;
+    m_fd = -1;
     if (::close(fd) != 0) // a network file system may report a full disk only now
-        return isDiskFull(errno) ? WriteStatus::DiskFull : WriteStatus::Failed;
-    if (::rename(temporary.name.constData(), targetName.constData()) != 0)
-        return isDiskFull(errno) ? WriteStatus::DiskFull : WriteStatus::Failed;
-    temporary.renamed = true;
+        return fail(errno);
+    if (::rename(m_temporary.constData(), m_target.constData()) != 0)
+        return fail(errno);
+    m_temporary.clear();
 
     // The rename itself reaches the disk with the directory.
-    const int directoryFd =
-        ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int directoryFd = ::open(m_directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd >= 0) {
         ::fsync(directoryFd);
         ::close(directoryFd);
     }
     return WriteStatus::Ok;
+}
+
+WriteStatus ReplacingFile::whyIncomplete() const
+{
+    if (m_status != WriteStatus::Ok)
+        return m_status;
+    // Root may use the blocks a file system keeps back for it.
+    struct statvfs room
+    {
+    };
+    const bool full = ::statvfs(m_directory.constData(), &room) == 0
+        && (::geteuid() == 0 ? room.f_bfree : room.f_bavail) == 0;
+    return full ? WriteStatus::DiskFull : WriteStatus::Failed;
+}
+
+WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes)
+{
+    ReplacingFile file(path);
+    if (!file.write(bytes))
+        return file.status();
+    return file.commit();
 }
 
 void DataFileWriter::writeNumber(double number)
@@ -830,10 +920,28 @@ QString withCrLfLineEnds(const QString &text)
 
 } // namespace
 
-std::optional<QString> readTextFile(const QString &path)
+TextFile readTextFile(const QString &path)
 {
+    TextFile file;
     const OpenedFile opened = openRegularFile(path);
+    file.status = opened.status;
     if (opened.status != ReadStatus::Ok)
-        return std::nullopt;
-    return withCrLfLineEnds(QString::fromUtf8(opened.file->readAll()));
+        return file;
+    // Its size first; then never more than a byte beyond the largest, so that a file that grows
+    // while it is read, or claims no size (as some under /proc do), is refused all the same.
+    QByteArray bytes;
+    if (opened.file->size() <= MaxTextFileBytes) {
+        while (bytes.size() <= MaxTextFileBytes) {
+            const QByteArray more = opened.file->read(MaxTextFileBytes + 1 - bytes.size());
+            if (more.isEmpty())
+                break;
+            bytes += more;
+        }
+    }
+    if (opened.file->size() > MaxTextFileBytes || bytes.size() > MaxTextFileBytes) {
+        file.status = ReadStatus::TooLarge;
+        return file;
+    }
+    file.text = withCrLfLineEnds(QString::fromUtf8(bytes));
+    return file;
 }

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include <sys/types.h>
+
 class QFile;
 
 // The data file: a count N, then N numbers. Fields end at a comma, a line end (CR LF, a lone
@@ -50,8 +52,10 @@ enum class ReadStatus {
     Missing,      // no such file
     NoPermission, // the file is there but may not be read
     NotAFile,     // a directory, a pipe, a device: only regular files are opened
+    NotUtf8Name,  // the path holds a name that is no UTF-8 (FileNames.h): it names no file here
     TooMany,      // the count is above MaxCount; no values were read
     Malformed,    // the count or a value is not a number, or the file ends before N values
+    TooLarge,     // a text file larger than the program shows (readTextFile); nothing was read
 };
 
 // A file opened for reading, or why it was not. Opening never waits: a named pipe or a device
@@ -65,7 +69,8 @@ struct OpenedFile
 
 // Opens a regular file for reading; anything else at the path is refused. The descriptor
 // stays non-blocking, so even a file that only claims to be regular (as some under /proc do)
-// cannot hold a read for longer than the read itself.
+// cannot hold a read for longer than the read itself. A path holding a name that is no UTF-8
+// is refused as it stands: opened by the name it would decode to, it would be another file.
 OpenedFile openRegularFile(const QString &path);
 
 struct DataFileContent
@@ -171,7 +176,13 @@ private:
 
 DataFileText readDataFileText(const QString &path);
 
-enum class WriteStatus { Ok, DiskFull, Failed };
+enum class WriteStatus {
+    Ok,
+    DiskFull,
+    Failed,
+    NotUtf8Name, // the path holds a name that is no UTF-8: nothing was written, no file made
+    OutOfMemory, // the bytes to write could not be made (a picture's encoder had no memory)
+};
 
 // Writes a data file from its start to its end, as the lesson writes it:
 //
@@ -202,8 +213,58 @@ private:
 // beside it, with a short name of its own so that a file whose name is as long as the file
 // system allows can be written too, which takes the file's place only once everything is
 // written and synced. The replaced file's mode (and, where allowed, its owner) carries over.
-// A symlink is written through to its target.
+//
+// A symlink is written through to its target only where the kernel would follow it when the
+// file is opened (fs.protected_symlinks): not a link in a sticky world-writable folder, such as
+// /tmp, that belongs neither to the user nor to the folder's owner. Anyone may plant a link
+// there, named as the user's next file and leading to a file of the user's elsewhere; writing
+// through it would replace that file. Only a regular file is ever replaced.
 WriteStatus writeFileAtomically(const QString &path, QByteArrayView bytes);
+
+// The same safe replacement for a writer that writes a file by its name, such as a printer
+// printing into a PDF file:
+//
+//     ReplacingFile file(path);          // a temporary file beside the file the path names
+//     ... the writer writes file.temporaryPath() ...
+//     file.commit();                     // it takes the file's place
+//
+// A ReplacingFile that is not committed removes its temporary file; the old file stays as it
+// was. The writer must say whether it wrote everything: a printer does not, so its file is
+// checked before commit().
+class ReplacingFile
+{
+public:
+    explicit ReplacingFile(const QString &path);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile &) = delete;
+    ReplacingFile &operator=(const ReplacingFile &) = delete;
+
+    // Ok while the temporary file is there to be written; otherwise why there is none.
+    WriteStatus status() const { return m_status; }
+    // Empty when the folder's name cannot be given to a writer as text.
+    QString temporaryPath() const;
+    // Appends to the temporary file; false, with status() telling why, when that fails.
+    bool write(QByteArrayView bytes);
+    // Syncs the temporary file, gives it the old file's mode and owner, and renames it over
+    // the old file.
+    WriteStatus commit();
+    // Why a writer that stopped short without saying why did: DiskFull when the file system
+    // has no room left, else Failed.
+    WriteStatus whyIncomplete() const;
+
+private:
+    WriteStatus fail(int error);
+
+    WriteStatus m_status = WriteStatus::Ok;
+    QByteArray m_target;    // the file replaced, the links to it followed
+    QByteArray m_directory; // where it and the temporary file are
+    QByteArray m_temporary; // empty once renamed, or when there is none
+    int m_fd = -1;
+    bool m_replacing = false; // a file stands at m_target
+    uid_t m_owner = 0;
+    gid_t m_group = 0;
+    mode_t m_mode = 0;
+};
 
 // The generator's shape, as DataFileWriter writes it: the count, then each value, one field a
 // line, CR LF after each.
@@ -220,6 +281,16 @@ QString composeDataPath(const QString &directory, const QString &name);
 // distributions do not promise on every library); the value is the floor of r x 4000 - 2000.
 int randomValue(std::mt19937 &random);
 
+// The largest text file the program shows: its own longest source file is a twentieth of this.
+inline constexpr qsizetype MaxTextFileBytes = qsizetype(1) << 20;
+
+struct TextFile
+{
+    ReadStatus status = ReadStatus::Ok; // Ok, Missing, NoPermission, NotAFile, NotUtf8Name or TooLarge
+    QString text;
+};
+
 // A text file for reading, such as the program's own source: every line ended by CR LF, the
-// last one too even when the file lacks it. Empty when it is missing or cannot be read.
-std::optional<QString> readTextFile(const QString &path);
+// last one too even when the file lacks it. A file larger than MaxTextFileBytes is refused
+// without being read, whatever it claims to be.
+TextFile readTextFile(const QString &path);

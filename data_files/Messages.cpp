@@ -59,6 +59,11 @@ QString diskFull()
     return u"磁盘已经写满"_s;
 }
 
+QString nameNotUtf8()
+{
+    return u"文件名不是 UTF-8 编码，无法使用"_s;
+}
+
 QString tooFew()
 {
     return u"数据个数太少，无法作图"_s;
@@ -124,6 +129,27 @@ QString editNotWrittenBack()
     return u"显示的数据已改动，还没有写回文件。要写回吗？"_s;
 }
 
+QString sourceTooLarge()
+{
+    return u"源程序文件太大，不能显示"_s;
+}
+
+QString outIsDataFile()
+{
+    return u"输出文件不能是数据文件本身"_s;
+}
+
+QString noDisplay()
+{
+    return u"没有图形显示，无法打开窗口。请在桌面上运行；没有桌面时在虚拟显示里运行："
+           "xvfb-run -a quorvane [FILE]。不开窗口作图用 quorvane --chart（见 quorvane --help）。"_s;
+}
+
+QString cannotWriteOutput()
+{
+    return u"无法写入标准输出"_s;
+}
+
 namespace {
 
 // A field as a message quotes it: a long one is cut short, so that the message stays a line.
@@ -174,7 +200,10 @@ QString forChartRead(ReadStatus status, const QString &path)
         return notFound(path);
     case ReadStatus::NotAFile:
     case ReadStatus::NoPermission:
+    case ReadStatus::TooLarge:
         return cannotOpen(path);
+    case ReadStatus::NotUtf8Name:
+        return nameNotUtf8();
     case ReadStatus::TooMany:
         return tooMany();
     case ReadStatus::Malformed:
@@ -202,8 +231,26 @@ QString forWrite(WriteStatus status, const QString &path)
         return diskFull();
     case WriteStatus::Failed:
         return cannotWrite(path);
+    case WriteStatus::NotUtf8Name:
+        return nameNotUtf8();
+    case WriteStatus::OutOfMemory:
+        return outOfMemory();
     }
     return {};
+}
+
+QString forSourceRead(ReadStatus status, const QString &path)
+{
+    switch (status) {
+    case ReadStatus::Ok:
+        return {};
+    case ReadStatus::TooLarge:
+        return sourceTooLarge();
+    case ReadStatus::NotUtf8Name:
+        return nameNotUtf8();
+    default:
+        return notFound(path); // missing, or nothing to read there
+    }
 }
 
 namespace {
@@ -211,7 +258,8 @@ namespace {
 // The messages of the text view and the count dialog, each fault with a field of its own.
 QStringList dataMessages()
 {
-    QStringList messages{negativeCount(), notTheWholeFile(), editNotWrittenBack()};
+    QStringList messages{negativeCount(), notTheWholeFile(), editNotWrittenBack(), nameNotUtf8(),
+                         sourceTooLarge(), outIsDataFile(), noDisplay(), cannotWriteOutput()};
     for (int kind = DataFileFault::Empty; kind <= DataFileFault::MoreValues; ++kind)
         messages.append(fault({DataFileFault::Kind(kind), 4, u"温度，１２"_s, 6}));
     return messages;

@@ -25,6 +25,8 @@ QString badFile(const QString &path);
 QString malformed(const QString &path);
 QString cannotWrite(const QString &path);
 QString diskFull();
+// A name that is no UTF-8 (FileNames.h): the program cannot use it without taking it for another.
+QString nameNotUtf8();
 
 // Charts that cannot be drawn.
 QString tooFew();
@@ -46,6 +48,14 @@ QString noFileNamed();
 QString notTheWholeFile();
 // Quitting while the view holds an edit that was not written back.
 QString editNotWrittenBack();
+// A source file larger than the viewers show.
+QString sourceTooLarge();
+
+// The command line: OUT is the data file FILE itself; the window is asked for where there is no
+// display; standard output could not be written (a full disk, a closed pipe).
+QString outIsDataFile();
+QString noDisplay();
+QString cannotWriteOutput();
 
 // What is wrong with a data file and where, said after malformed(); empty for no fault.
 QString fault(const DataFileFault &fault);
@@ -58,6 +68,8 @@ QString forChartRead(ReadStatus status, const QString &path);
 QString forTextViewRead(const DataFileText &file, const QString &path);
 // What a failed write says; empty for a write that succeeded.
 QString forWrite(WriteStatus status, const QString &path);
+// What a source viewer says when it cannot show the source file at `path`; empty when it can.
+QString forSourceRead(ReadStatus status, const QString &path);
 
 // Every message, those about a file naming `path`: for checks that each one can be shown.
 QStringList all(const QString &path);

@@ -26,7 +26,7 @@
 #include <random>
 #include <vector>
 
-class QPagedPaintDevice;
+class QPrinter;
 class SourceWindow;
 
 // The program's one window. It owns the state every action shares and routes each control
@@ -61,8 +61,9 @@ public:
     // paper. With no chart on the window each says so instead.
     bool saveChart(const QString &path);
     void copyChart();
-    // Onto a printer's pages; `outputFile` is the PDF file a printer writes, if it writes one.
-    void printChart(QPagedPaintDevice &pages, const QString &outputFile = {});
+    // Onto a printer's pages, or into the PDF file it prints to (QPrinter::outputFileName()),
+    // which is replaced whole or left as it was, as a save does.
+    void printChart(QPrinter &printer);
     // 打印…: the print dialog, then printChart onto the printer chosen.
     void askAndPrintChart();
 

@@ -12,12 +12,12 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -161,20 +161,44 @@ void Form1::copyChart()
 
 // On paper the figure stands as in a report: at the top of the page, centred across, at its own
 // size, so that its numbers print at the size of the report's text.
-void Form1::printChart(QPagedPaintDevice &pages, const QString &outputFile)
+void Form1::printChart(QPrinter &printer)
 {
     const std::optional<ChartFigure> figure = chartFigure(m_surface, m_chartShown, font());
     if (!figure)
         return;
-    QPainter painter;
-    if (!painter.begin(&pages)) {
-        // Printing into a PDF file that cannot be made is a failed write like any other.
-        if (!outputFile.isEmpty())
-            m_surface.printText(Messages::cannotWrite(outputFile));
+    const auto print = [&figure, &printer] {
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return false;
+        const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.logicalDpiX()).size());
+        printFigure(painter, *figure, page, printer.logicalDpiX());
+        return painter.end();
+    };
+    const QString outputFile = printer.outputFileName();
+    if (outputFile.isEmpty()) {
+        print();
         return;
     }
-    const QRectF page(QPointF(0, 0), pages.pageLayout().paintRectPixels(pages.logicalDpiX()).size());
-    printFigure(painter, *figure, page, pages.logicalDpiX());
+
+    // Into a PDF file, which Qt's printer writes by its name and would leave half written on a
+    // full disk without a word: it prints into a temporary file beside it, which takes the
+    // file's place only when the whole PDF is there, as every save of the program does.
+    ReplacingFile file(outputFile);
+    WriteStatus status = file.status();
+    if (status == WriteStatus::Ok && file.temporaryPath().isEmpty())
+        status = WriteStatus::Failed;
+    if (status == WriteStatus::Ok) {
+        printer.setOutputFileName(file.temporaryPath());
+        const bool printed = print();
+        printer.setOutputFileName(outputFile);
+        QFile written(file.temporaryPath());
+        if (printed && written.open(QIODevice::ReadOnly) && isWholePdf(written.readAll()))
+            status = file.commit();
+        else
+            status = file.whyIncomplete();
+    }
+    if (status != WriteStatus::Ok)
+        m_surface.printText(Messages::forWrite(status, outputFile));
 }
 
 void Form1::askAndPrintChart()
@@ -188,5 +212,5 @@ void Form1::askAndPrintChart()
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(u"打印图形"_s);
     if (dialog.exec() == QDialog::Accepted)
-        printChart(printer, printer.outputFileName());
+        printChart(printer);
 }

@@ -232,10 +232,16 @@ void SourceWindow::showFileAt(int row)
         return;
     m_fileName = m_files->item(row)->text();
     const QString path = composeDataPath(m_directory, m_fileName);
-    const std::optional<QString> text = readTextFile(path);
-    m_lines = text ? text->split(u"\r\n"_s) : QStringList();
-    m_code->showCode(text ? *text : Messages::notFound(path));
-    setWindowTitle(u"源程序 — "_s + m_fileName + (text ? QString() : u"（没找到）"_s));
+    const TextFile source = readTextFile(path);
+    const bool read = source.status == ReadStatus::Ok;
+    m_lines = read ? source.text.split(u"\r\n"_s) : QStringList();
+    m_code->showCode(read ? source.text : Messages::forSourceRead(source.status, path));
+    QString why;
+    if (source.status == ReadStatus::TooLarge)
+        why = u"（太大）"_s;
+    else if (!read)
+        why = u"（没找到）"_s;
+    setWindowTitle(u"源程序 — "_s + m_fileName + why);
 }
 
 bool SourceWindow::showHandler(const QString &name)

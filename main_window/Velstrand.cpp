@@ -422,7 +422,7 @@ void Form1::Command6_Click() // 数据文件作饼图: the pie chart
 }
 
 // ============================================================================================
-// 6. 读源程序  The source viewer: this very file, read from beside the program
+// 6. 读源程序  The source viewer: this very file, read from where the program keeps its source
 // ============================================================================================
 
 void Form1::Command7_Click()
@@ -437,18 +437,19 @@ void Form1::showSourceFile(const QString &fileName)
     step();
     const QString path = composeDataPath(m_programDirectory, fileName);
 
-    // 第 2 步：读出整个文件。  Step 2: read the whole file.
+    // 第 2 步：读出整个文件。没找到，或者太大（超过 1 MiB），就说明原因。
+    // Step 2: read the whole file; missing, or too large (over 1 MiB), say so.
     step();
-    const std::optional<QString> source = readTextFile(path);
-    if (!source) {
-        showMessage(Messages::notFound(path));
+    const TextFile source = readTextFile(path);
+    if (source.status != ReadStatus::Ok) {
+        showMessage(Messages::forSourceRead(source.status, path));
         return;
     }
 
     // 第 3 步：显示在文本框里。源程序只能读，不会写回数据文件。
     // Step 3: show it in the text box, read-only: source is never written over a data file.
     step();
-    Text2->showSource(*source, fileName);
+    Text2->showSource(source.text, fileName);
 }
 
 // ============================================================================================

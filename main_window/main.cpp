@@ -8,29 +8,30 @@
 
 #include <QApplication>
 
-using namespace Qt::StringLiterals;
+#include <vector>
 
 int main(int argc, char *argv[])
 {
-    // The command line (--chart, --help, --version) ends before any application object exists,
-    // so it needs no display.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (isChartCommandLine(arguments))
-        return runChartCommandLine(arguments);
+    // The command line takes every argument apart first, and does what it asks for before any
+    // application object exists: --chart, --help and --version need no display, and the window
+    // is not tried where there is none.
+    const ProgramStart start = runCommandLine(argc, argv);
+    if (!start.window)
+        return start.exitStatus;
 
-    // Everything else is the window. Qt takes its own options (-style, -platform ...) from the
-    // arguments; what is left is the data file to open, if any.
-    QApplication app(argc, argv);
-    const QStringList files = QApplication::arguments().mid(1);
-    if (files.size() > 1)
-        return usageError(u"只能打开一个数据文件：quorvane [FILE]。"_s);
+    // The window's application gets Qt's own options alone (-platform, -style ...): the data
+    // file is not Qt's to read, even when it is named like one of them.
+    std::vector<char *> qtArguments;
+    for (const QByteArray &argument : start.qtArguments)
+        qtArguments.push_back(const_cast<char *>(argument.constData()));
+    int qtArgumentCount = int(qtArguments.size());
+    qtArguments.push_back(nullptr);
+    QApplication app(qtArgumentCount, qtArguments.data());
     setUpApplication(app);
 
     Form1 window;
-    if (!files.isEmpty())
-        window.openDataFile(files.constFirst());
+    if (!start.file.isEmpty())
+        window.openDataFile(start.file);
     window.show();
     return app.exec();
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "DirList.h"
 
+#include "FileList.h"
+#include "FileNames.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -97,7 +100,7 @@ void DirList::fill()
     int depth = 0;
     for (const QString &ancestor : chain) {
         const QString name = QDir(ancestor).isRoot() ? ancestor : QFileInfo(ancestor).fileName();
-        auto *item = new QListWidgetItem(openIcon, name, this);
+        auto *item = new QListWidgetItem(openIcon, legibleFileName(name), this);
         item->setData(Qt::UserRole, ancestor);
         item->setData(IndentingDelegate::DepthRole, depth);
         ++depth;
@@ -109,11 +112,10 @@ void DirList::fill()
         setCurrentItem(open);
     }
 
+    // Listed by the names' bytes, so that a folder whose name is no UTF-8 is opened as itself.
     const QDir dir(m_path);
-    const QStringList subdirs =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString &sub : subdirs) {
-        auto *item = new QListWidgetItem(closedIcon, sub, this);
+    for (const QString &sub : listFolders(m_path)) {
+        auto *item = new QListWidgetItem(closedIcon, legibleFileName(sub), this);
         item->setData(Qt::UserRole, dir.absoluteFilePath(sub));
         item->setData(IndentingDelegate::DepthRole, depth);
     }

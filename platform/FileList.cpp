@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FileList.h"
 
+#include "FileNames.h"
 #include "FilePattern.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ bool fileNameLess(const QString &a, const QString &b)
 QStringList listFiles(const QString &directory, const QString &patterns, const std::atomic<bool> *cancel)
 {
     QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(directory).constData());
+    DIR *dir = ::opendir(fileNameBytes(directory).constData());
     if (!dir)
         return names;
     const auto compiled = compileFilePatterns(patterns);
@@ -41,7 +42,7 @@ QStringList listFiles(const QString &directory, const QString &patterns, const s
         }
         if (!regular)
             continue;
-        QString name = QFile::decodeName(entry->d_name);
+        QString name = fileNameFromBytes(entry->d_name); // no UTF-8: kept apart, not taken for another
         if (matchesFilePattern(name, compiled))
             names.append(std::move(name));
     }
@@ -50,22 +51,60 @@ QStringList listFiles(const QString &directory, const QString &patterns, const s
     return names;
 }
 
+QStringList listFolders(const QString &directory)
+{
+    QStringList names;
+    DIR *dir = ::opendir(fileNameBytes(directory).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue; // hidden, as are . and ..
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st
+            {
+            };
+            folder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (folder)
+            names.append(fileNameFromBytes(entry->d_name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), fileNameLess);
+    return names;
+}
+
+QListWidgetItem *fileItem(const QString &name)
+{
+    auto *item = new QListWidgetItem(legibleFileName(name));
+    if (item->text() != name)
+        item->setData(Qt::UserRole, name);
+    return item;
+}
+
+QString fileOfItem(const QListWidgetItem *item)
+{
+    const QVariant name = item->data(Qt::UserRole);
+    return name.isValid() ? name.toString() : item->text();
+}
+
 FileList::FileList(QWidget *parent) : QListWidget(parent)
 {
     // Every row is one line of text: the view lays out a folder of a hundred thousand files
     // from one row's size instead of measuring each after every change.
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { emit fileClicked(item->text()); });
+            [this](QListWidgetItem *item) { emit fileClicked(fileOfItem(item)); });
     // Moving through the list with the arrow keys picks too, and so does Enter; a refresh that
     // only restores the highlighted name does not, nor does reaching the list with Tab, or either
     // would overwrite a name the user typed.
     connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *current) {
         if (current && !m_refreshing && !m_focusing && hasFocus())
-            emit fileClicked(current->text());
+            emit fileClicked(fileOfItem(current));
     });
     connect(this, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem *item) { emit fileClicked(item->text()); });
+            [this](QListWidgetItem *item) { emit fileClicked(fileOfItem(item)); });
     m_settle.setSingleShot(true);
     connect(&m_settle, &QTimer::timeout, this, &FileList::startListing);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileList::scheduleListing);
@@ -100,7 +139,7 @@ FileList::Identity FileList::identityOf(const QString &directory)
     struct stat st
     {
     };
-    if (directory.isEmpty() || ::stat(QFile::encodeName(directory).constData(), &st) != 0
+    if (directory.isEmpty() || ::stat(fileNameBytes(directory).constData(), &st) != 0
         || !S_ISDIR(st.st_mode))
         return {};
     return {st.st_dev, st.st_ino, true};
@@ -127,7 +166,14 @@ void FileList::rewatch()
         m_watcher.removePaths(m_watcher.directories());
     m_seen = identityOf(m_path);
     if (m_seen.exists)
-        m_watcher.addPath(m_path); // fails on a folder that may not be read: checkWatch retries
+        watch(); // fails on a folder that may not be read: checkWatch retries
+}
+
+// The watcher takes a folder by its name as text: one whose name is no UTF-8 it would look for
+// under another name, so such a folder is not watched.
+bool FileList::watch()
+{
+    return QStringView(m_path).isValidUtf16() && m_watcher.addPath(m_path);
 }
 
 // A removed folder takes its watch with it, a folder moved away takes it along, and an
@@ -142,7 +188,7 @@ void FileList::checkWatch()
     if (watched)
         m_watcher.removePath(m_path); // it follows a folder that is no longer at the path
     m_seen = now;
-    const bool regained = now.exists && m_watcher.addPath(m_path);
+    const bool regained = now.exists && watch();
     if (replaced || regained)
         scheduleListing();
 }
@@ -222,9 +268,10 @@ void FileList::apply(const QStringList &names)
     const qsizetype changes = std::abs(names.size() - m_names.size());
     if (m_names.isEmpty() || changes > 1000) {
         // A new folder, or a change too large to apply row by row: the list anew.
-        const QString selected = currentItem() ? currentItem()->text() : QString();
+        const QString selected = currentItem() ? fileOfItem(currentItem()) : QString();
         clear();
-        addItems(names);
+        for (const QString &name : names)
+            addItem(fileItem(name));
         m_names = names;
         if (!selected.isEmpty()) {
             const auto at = std::lower_bound(m_names.cbegin(), m_names.cend(), selected, fileNameLess);
@@ -246,7 +293,7 @@ void FileList::apply(const QStringList &names)
             delete gone;
             m_names.removeAt(row);
         } else if (row == m_names.size() || fileNameLess(names[next], m_names[row])) {
-            insertItem(int(row), names[next]);
+            insertItem(int(row), fileItem(names[next]));
             m_names.insert(row, names[next]);
             ++row;
             ++next;

@@ -22,6 +22,13 @@ bool fileNameLess(const QString &a, const QString &b);
 // ends the listing early.
 QStringList listFiles(const QString &directory, const QString &patterns,
                       const std::atomic<bool> *cancel = nullptr);
+// The folders of a directory, hidden ones left out, sorted the same way.
+QStringList listFolders(const QString &directory);
+
+// A name that is no UTF-8 (data_files/FileNames.h) is listed as it is spelled, "in\xFF.DAT",
+// and its item keeps the name itself: a row for `name`, and the name a row stands for.
+QListWidgetItem *fileItem(const QString &name);
+QString fileOfItem(const QListWidgetItem *item);
 
 // The file list: the regular files of one directory that match a pattern, sorted by name.
 // It follows the directory on disk: changes are gathered for a moment (longer for a folder
@@ -72,6 +79,7 @@ private:
     void takeListing(quint64 generation, const QStringList &names, std::chrono::nanoseconds cost);
     void apply(const QStringList &names);
     void rewatch();
+    bool watch();
     void checkWatch();
     void stopLister();
 

@@ -59,6 +59,9 @@ public:
     QImage image() const;
     // Whether nothing is drawn since the surface was made or last cleared.
     bool isAllWhite() const { return m_allWhite; }
+    // Whether it has an image at all. Without one it draws nothing, and a RecordedImageSurface
+    // still records what it is asked to draw.
+    bool hasPixels() const { return !m_image.isNull(); }
     // The drawing without the messages printed over it: image() with the picture that each
     // message line covers put back. ASSUMPTION: nothing was drawn after the first message since
     // the last clear (every chart clears first), else what was drawn under a line is lost.

@@ -6,6 +6,7 @@
 // shape of a generated data file and the fields of any data file, small and read-only mounts,
 // and a guard that notices when the program opens a named pipe.
 
+#include <QByteArrayList>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <thread>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -53,15 +55,15 @@ inline QStringList entriesOf(const QString &directory)
                                      QDir::Name);
 }
 
-// What stands at a path, without following a symlink or opening anything that is not a
-// regular file: its kind, size, modification time and inode, and its content's hash, the
-// target of a link, or the listing of a directory.
-inline QString fingerprint(const QString &path)
+// What stands at a path given as the bytes the system keeps, without following a symlink or
+// opening anything that is not a regular file: its kind, size, modification time and inode,
+// and its content's hash, the target of a link, or the listing of a directory.
+inline QString fingerprintAt(const QByteArray &path)
 {
     struct stat st
     {
     };
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::lstat(path.constData(), &st) != 0)
         return QStringLiteral("<nothing>");
     QString print = QStringLiteral("mode %1 size %2 mtime %3.%4 inode %5 ")
                         .arg(st.st_mode, 0, 8)
@@ -70,17 +72,66 @@ inline QString fingerprint(const QString &path)
                         .arg(st.st_mtim.tv_nsec)
                         .arg(st.st_ino);
     if (S_ISREG(st.st_mode)) {
-        QFile file(path);
+        QFile file;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
         QCryptographicHash hash(QCryptographicHash::Sha1);
-        if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) || !hash.addData(&file))
             return print + QStringLiteral("<unreadable>");
         print += QString::fromLatin1(hash.result().toHex());
     } else if (S_ISLNK(st.st_mode)) {
-        print += QStringLiteral("-> ") + QFile::symLinkTarget(path);
+        char target[4096];
+        const ssize_t length = ::readlink(path.constData(), target, sizeof target);
+        print += QStringLiteral("-> ") + QString::fromLatin1(QByteArray(target, std::max<ssize_t>(length, 0)).toHex());
     } else if (S_ISDIR(st.st_mode)) {
-        print += entriesOf(path).join(u'|');
+        print += entriesOf(QFile::decodeName(path)).join(u'|');
     }
     return print;
+}
+
+inline QString fingerprint(const QString &path)
+{
+    return fingerprintAt(QFile::encodeName(path));
+}
+
+// Every entry under a directory, those of its folders too, with its fingerprint, each named by
+// the bytes of its name: unlike entriesOf, a name that is no UTF-8 is never mistaken for the
+// name Qt would decode it to.
+inline QStringList fingerprintsOf(const QString &directory, const QByteArray &under = {})
+{
+    const QByteArray folder = QFile::encodeName(directory) + under;
+    QByteArrayList names;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    QStringList prints;
+    for (const QByteArray &name : names) {
+        const QByteArray relative = under + '/' + name;
+        const QByteArray at = QFile::encodeName(directory) + relative;
+        prints.append(QString::fromLatin1(relative.toPercentEncoding("/")) + u' ' + fingerprintAt(at));
+        struct stat st
+        {
+        };
+        if (::lstat(at.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            prints += fingerprintsOf(directory, relative);
+    }
+    return prints;
+}
+
+// Writes a file whose name is given as the bytes the system keeps, such as one that is no UTF-8.
+inline void writeFileAt(const QByteArray &path, QByteArrayView bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 && ::write(fd, bytes.data(), size_t(bytes.size())) == ssize_t(bytes.size());
+    if (fd >= 0)
+        ::close(fd);
+    if (!written)
+        qFatal("cannot write the fixture %s", path.toPercentEncoding().constData());
 }
 
 inline QByteArray withoutBlanksAround(QByteArray field)

@@ -39,6 +39,7 @@
 #include <memory>
 #include <optional>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,13 +56,30 @@ struct Run
     QString err;
 };
 
-Run runProgram(const QStringList &arguments, const QString &directory,
-               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+// How a run is set up beyond its arguments: the environment, standard output sent to a file,
+// a limit on the address space.
+struct RunSetUp
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString standardOutputFile = {};
+    rlim_t addressSpace = RLIM_INFINITY;
+};
+
+Run runProcess(const QString &program, const QStringList &arguments, const QString &directory,
+               const RunSetUp &setUp)
 {
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(setUp.environment);
     process.setWorkingDirectory(directory);
-    process.start(Program, arguments);
+    if (!setUp.standardOutputFile.isEmpty())
+        process.setStandardOutputFile(setUp.standardOutputFile);
+    if (setUp.addressSpace != RLIM_INFINITY) {
+        process.setChildProcessModifier([limit = setUp.addressSpace] {
+            const rlimit address{limit, limit};
+            ::setrlimit(RLIMIT_AS, &address);
+        });
+    }
+    process.start(program, arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
@@ -72,6 +90,44 @@ Run runProgram(const QStringList &arguments, const QString &directory,
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+Run runProgram(const QStringList &arguments, const QString &directory, const RunSetUp &setUp = {})
+{
+    return runProcess(Program, arguments, directory, setUp);
+}
+
+// The program run with arguments given as bytes, as a shell passes them: a name that is no
+// UTF-8 reaches it as it stands, where QProcess would encode it as text first.
+Run runProgramWithBytes(const QByteArrayList &arguments, const QString &directory, const RunSetUp &setUp)
+{
+    QString command = u"exec \"$0\""_s;
+    for (const QByteArray &argument : arguments) {
+        QString octal;
+        for (const char c : argument)
+            octal += u'\\' + QString::number(uint(uchar(c)), 8).rightJustified(3, u'0');
+        command += u" \"$(printf '"_s + octal + u"')\""_s;
+    }
+    return runProcess(u"/bin/sh"_s, {u"-c"_s, command, Program}, directory, setUp);
+}
+
+// No display and no platform asked for: a window that were opened by mistake could not hang the
+// test, and whatever needs none must run all the same.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+        environment.remove(name);
+    return environment;
+}
+
+bool underSanitizers()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return false;
+#endif
 }
 
 // 800 values from -2000 to 1999, three to a line: many bars, every pixel column busy.
@@ -321,6 +377,10 @@ QStringList svgTexts(const QByteArray &svg)
 } // namespace
 
 Q_DECLARE_METATYPE(WriteFailure)
+
+// Makes what a case needs in the test's folder.
+using Staging = std::function<void(const QString &directory)>;
+Q_DECLARE_METATYPE(Staging)
 
 class TestChartExport : public QObject
 {
@@ -696,7 +756,10 @@ private slots:
         for (const QString &size : {u"0x446"_s, u"605"_s, u"605x"_s, u"-5x9"_s, u"99999x10"_s, u"axb"_s})
             QTest::addRow("size %s", qPrintable(size))
                 << QStringList{u"--chart"_s, u"pie"_s, u"--size"_s, size, u"A.DAT"_s, u"out.png"_s};
-        for (const QString &scale : {u"0"_s, u"-1"_s, u"nan"_s, u"inf"_s, u"100"_s, u"two"_s})
+        // A scale is plain decimals in the C locale: a comma is no decimal point, nor a group
+        // separator ("0,002" is no 2), and no exponent.
+        for (const QString &scale : {u"0"_s, u"-1"_s, u"nan"_s, u"inf"_s, u"100"_s, u"two"_s, u"0,5"_s, u"0,002"_s,
+                                     u"1,000"_s, u"1e0"_s, u" 2"_s})
             QTest::addRow("scale %s", qPrintable(scale))
                 << QStringList{u"--chart"_s, u"pie"_s, u"--scale"_s, scale, u"A.DAT"_s, u"out.png"_s};
         QTest::newRow("an unknown option")
@@ -744,7 +807,7 @@ private slots:
         environment.remove(u"XDG_RUNTIME_DIR"_s);
         for (const QString &out : {u"o.png"_s, u"o.svg"_s, u"o.pdf"_s}) {
             const Run run =
-                runProgram({u"--chart"_s, u"curve"_s, u"S.DAT"_s, out}, m_dir->path(), environment);
+                runProgram({u"--chart"_s, u"curve"_s, u"S.DAT"_s, out}, m_dir->path(), {environment});
             QCOMPARE(run.err, QString());
             QCOMPARE(run.status, 0);
             QVERIFY(QFileInfo(path(out)).size() > 0);
@@ -833,6 +896,281 @@ private slots:
                 if (!chartPart.contains(x, y))
                     marked += !coloursClose(raster.pixel(x, y), qRgb(255, 255, 255), 4);
         QCOMPARE(marked, 0);
+    }
+
+    // What the command line must not do, whatever it is asked: write its picture over the data
+    // file it reads, or take a name that is no UTF-8 for another one. It says why, and every
+    // file of the folder stays as it was, byte for byte.
+    void a_refusal_leaves_every_file_as_it_was_data()
+    {
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<Staging>("stage");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message"); // the first line on standard error
+
+        const QString itself = u"输出文件不能是数据文件本身"_s;
+        const Staging nothing = [](const QString &) {};
+        const auto link = [](const QString &target, const QString &name) {
+            return [=](const QString &directory) {
+                QVERIFY(QFile::link(target, directory + u'/' + name));
+            };
+        };
+        const auto dataFile = [](const QString &name) {
+            return [=](const QString &directory) { writeFile(directory + u'/' + name, SevenValues); };
+        };
+        QTest::newRow("OUT is FILE") << QByteArrayList{"--chart", "pie", "d.png", "d.png"} << Staging(dataFile(u"d.png"_s))
+                                     << 1 << itself;
+        QTest::newRow("OUT is FILE by another path")
+            << QByteArrayList{"--chart", "pie", "d.png", "./sub/../d.png"}
+            << Staging([](const QString &directory) {
+                   writeFile(directory + u"/d.png"_s, SevenValues);
+                   QVERIFY(QDir(directory).mkdir(u"sub"_s));
+               })
+            << 1 << itself;
+        QTest::newRow("OUT a link to FILE") << QByteArrayList{"--chart", "pie", "S.DAT", "out.png"}
+                                            << Staging(link(u"S.DAT"_s, u"out.png"_s)) << 1 << itself;
+        QTest::newRow("OUT a link to a link to FILE")
+            << QByteArrayList{"--chart", "pie", "S.DAT", "out.png"}
+            << Staging([link](const QString &directory) {
+                   link(u"S.DAT"_s, u"between.png"_s)(directory);
+                   link(u"between.png"_s, u"out.png"_s)(directory);
+               })
+            << 1 << itself;
+        QTest::newRow("OUT a hard link of FILE")
+            << QByteArrayList{"--chart", "pie", "S.DAT", "out.png"} << Staging([](const QString &directory) {
+                   QCOMPARE(::link(QFile::encodeName(directory + u"/S.DAT"_s).constData(),
+                                   QFile::encodeName(directory + u"/out.png"_s).constData()),
+                            0);
+               })
+            << 1 << itself;
+        QTest::newRow("FILE a link to OUT") << QByteArrayList{"--chart", "pie", "L.DAT", "out.png"}
+                                            << Staging([dataFile, link](const QString &directory) {
+                                                   dataFile(u"out.png"_s)(directory);
+                                                   link(u"out.png"_s, u"L.DAT"_s)(directory);
+                                               })
+                                            << 1 << itself;
+
+        // Beside each name that is no UTF-8 stands the file Qt would decode it to: neither is
+        // touched.
+        const QString notUtf8 = u"文件名不是 UTF-8 编码，无法使用：%1"_s;
+        const auto badName = [](const QByteArray &name, const QByteArray &bytes) {
+            return [=](const QString &directory) {
+                writeFileAt(QFile::encodeName(directory) + '/' + name, bytes);
+                writeFile(directory + u'/' + QString::fromUtf8(name), bytes); // 0xFF decoded as U+FFFD
+            };
+        };
+        QTest::newRow("OUT no UTF-8") << QByteArrayList{"--chart", "pie", "S.DAT", "out\xFF.png"}
+                                      << Staging(badName("out\xFF.png", "an earlier picture")) << 2
+                                      << notUtf8.arg(u"out\\xFF.png"_s);
+        QTest::newRow("FILE no UTF-8") << QByteArrayList{"--chart", "pie", "in\xFF.DAT", "out.png"}
+                                       << Staging(badName("in\xFF.DAT", SevenValues)) << 2
+                                       << notUtf8.arg(u"in\\xFF.DAT"_s);
+        QTest::newRow("the window's FILE no UTF-8")
+            << QByteArrayList{"in\xFF\xFE.DAT"} << Staging(badName("in\xFF\xFE.DAT", SevenValues)) << 2
+            << notUtf8.arg(u"in\\xFF\\xFE.DAT"_s);
+        QTest::newRow("a name cut in the middle of a character")
+            << QByteArrayList{"--chart", "pie", "S.DAT", "\xE5\x9B.png"} << nothing << 2
+            << notUtf8.arg(u"\\xE5\\x9B.png"_s);
+    }
+
+    void a_refusal_leaves_every_file_as_it_was()
+    {
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(Staging, stage);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+
+        stage(m_dir->path());
+        const QStringList before = fingerprintsOf(m_dir->path());
+        const Run run = runProgramWithBytes(arguments, m_dir->path(), {withoutDisplay()});
+        QCOMPARE(run.status, status);
+        QCOMPARE(run.err.section(u'\n', 0, 0), message);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(fingerprintsOf(m_dir->path()), before);
+    }
+
+    // One parser takes every argument before anything else is made: the command line's, and the
+    // window's, which is not even tried without a display. Options are spelled with two dashes
+    // or with one, as Qt's own programs take them.
+    void every_spelling_is_decided_before_any_window_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("intoFullDevice"); // standard output goes to /dev/full
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("stream"); // "out", "err", or "" for neither
+        QTest::addColumn<QStringList>("says"); // what that stream must hold
+        QTest::addColumn<QString>("written");  // a file the run must write
+
+        const QStringList noDisplay{u"没有图形显示"_s, u"xvfb-run -a quorvane"_s};
+        const auto row = [](const char *name, const QStringList &arguments, int status, const QString &stream,
+                            const QStringList &says, const QString &written = {}) {
+            QTest::newRow(name) << arguments << false << status << stream << says << written;
+        };
+        row("a data file", {u"A.DAT"_s}, 1, u"err"_s, noDisplay);
+        row("nothing", {}, 1, u"err"_s, noDisplay);
+        row("a data file named like an option, after --", {u"--"_s, u"-help"_s}, 1, u"err"_s, noDisplay);
+        const QStringList help{u"用法：quorvane"_s, u"--chart"_s};
+        for (const char *spelling : {"--help", "-help", "-h"})
+            row(spelling, {QString::fromLatin1(spelling)}, 0, u"out"_s, help);
+        for (const char *spelling : {"--version", "-version", "-v"})
+            row(spelling, {QString::fromLatin1(spelling)}, 0, u"out"_s, {u"quorvane 1.0\n"_s});
+        row("-chart", {u"-chart"_s, u"pie"_s, u"S.DAT"_s, u"o.png"_s}, 0, QString(), {}, u"o.png"_s);
+        row("--chart=pie", {u"--chart=pie"_s, u"S.DAT"_s, u"o.svg"_s}, 0, QString(), {}, u"o.svg"_s);
+        const QString usage = u"quorvane --help"_s;
+        row("--help=1", {u"--help=1"_s}, 2, u"err"_s, {u"--help"_s, u"不带取值"_s, usage});
+        row("--foo", {u"--foo"_s}, 2, u"err"_s, {u"未知的选项"_s, u"foo"_s, usage});
+        row("-foo and a data file", {u"-foo"_s, u"A.DAT"_s}, 2, u"err"_s, {u"未知的选项"_s, u"foo"_s, usage});
+        row("two data files", {u"A.DAT"_s, u"S.DAT"_s}, 2, u"err"_s, {u"只能打开一个数据文件"_s, usage});
+        row("--size without --chart", {u"--size"_s, u"605x446"_s, u"A.DAT"_s}, 2, u"err"_s,
+            {u"--chart"_s, usage});
+        row("--chart without its value", {u"--chart"_s}, 2, u"err"_s, {u"--chart"_s, u"缺少取值"_s, usage});
+        for (const char *spelling : {"--help", "--version"})
+            QTest::addRow("%s into a full device", spelling)
+                << QStringList{QString::fromLatin1(spelling)} << true << 1 << u"err"_s
+                << QStringList{u"无法写入标准输出"_s} << QString();
+    }
+
+    void every_spelling_is_decided_before_any_window()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, intoFullDevice);
+        QFETCH(int, status);
+        QFETCH(QString, stream);
+        QFETCH(QStringList, says);
+        QFETCH(QString, written);
+
+        RunSetUp setUp{withoutDisplay()};
+        if (intoFullDevice)
+            setUp.standardOutputFile = u"/dev/full"_s;
+        const Run run = runProgram(arguments, m_dir->path(), setUp);
+        QCOMPARE(run.status, status);
+        const QString said = stream == u"out" ? run.out : run.err;
+        for (const QString &part : says)
+            QVERIFY2(said.contains(part), qPrintable(u"%1 lacks %2"_s.arg(said, part)));
+        QCOMPARE(stream == u"out" ? run.err : run.out, QString());
+        if (stream.isEmpty())
+            QCOMPARE(run.err, QString());
+        if (!written.isEmpty())
+            QVERIFY(QFileInfo(path(written)).size() > 0);
+    }
+
+    // A platform that needs no display still opens the window: the tests' offscreen one, asked
+    // for by the environment or by Qt's own option.
+    void the_window_opens_on_a_platform_that_needs_no_display_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM
+        QTest::newRow("QT_QPA_PLATFORM=offscreen") << QStringList{u"A.DAT"_s} << u"offscreen"_s;
+        QTest::newRow("-platform offscreen") << QStringList{u"-platform"_s, u"offscreen"_s, u"A.DAT"_s}
+                                             << QString();
+    }
+
+    void the_window_opens_on_a_platform_that_needs_no_display()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, platform);
+
+        QProcessEnvironment environment = withoutDisplay();
+        if (!platform.isEmpty())
+            environment.insert(u"QT_QPA_PLATFORM"_s, platform);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(m_dir->path());
+        process.start(Program, arguments);
+        QVERIFY(process.waitForStarted());
+        // The window runs until it is closed: a program that ends on its own has refused it.
+        const bool ended = process.waitForFinished(3000);
+        const QByteArray said = process.readAllStandardError();
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        QVERIFY2(!ended, said.constData());
+    }
+
+    // SVG and PDF are drawn from the drawing's shapes: no picture of pixels is made, so the
+    // size a vector file can hold is drawn whatever --scale says and whatever memory is free.
+    void vector_figures_need_no_pixels_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::newRow("SVG") << u"out.svg"_s;
+        QTest::newRow("PDF") << u"out.pdf"_s;
+    }
+
+    void vector_figures_need_no_pixels()
+    {
+        QFETCH(QString, out);
+
+        // The largest size, at the largest scale: pixels of 128 GiB.
+        const QStringList largest{u"--chart"_s, u"histogram"_s, u"--size"_s, u"16384x16384"_s,
+                                  u"S.DAT"_s,   out};
+        Run run = runProgram(largest + QStringList{u"--scale"_s, u"8"_s}, m_dir->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        const QByteArray scaled = fileBytes(path(out));
+        QVERIFY(QFile::remove(path(out)));
+        // The scale is the pixels': a vector figure is the same at every one.
+        run = runProgram(largest, m_dir->path());
+        QCOMPARE(run.status, 0);
+        const QByteArray plain = fileBytes(path(out));
+        if (out.endsWith(u".svg")) {
+            QVERIFY(isWellFormedXml(plain));
+            QCOMPARE(scaled, plain);
+            QCOMPARE(svgTexts(plain).value(0), u"S.DAT 直方图"_s);
+        } else {
+            QVERIFY(plain.startsWith("%PDF-"));
+            QVERIFY(plain.trimmed().endsWith("%%EOF"));
+            const auto mediaBox = [](const QByteArray &pdf) {
+                const qsizetype at = pdf.indexOf("/MediaBox");
+                return pdf.mid(at, pdf.indexOf(']', at) - at);
+            };
+            QVERIFY(!mediaBox(plain).isEmpty());
+            QCOMPARE(mediaBox(scaled), mediaBox(plain));
+        }
+
+        // In an address space that could not hold the pixels (1 GiB at the scale of 1).
+        if (underSanitizers())
+            QSKIP("a sanitizer's shadow memory does not fit a limit on the address space");
+        QVERIFY(QFile::remove(path(out)));
+        run = runProgram(largest, m_dir->path(), {.addressSpace = rlim_t(600) << 20});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        QVERIFY(QFileInfo(path(out)).size() > 0);
+    }
+
+    // Short of memory at whatever point, a PNG is either written whole or refused in the
+    // window's words for it, OUT untouched: never a failed write, never a crash. The limits
+    // run from one that holds only a small figure up to one that holds this one.
+    void a_png_short_of_memory_says_so()
+    {
+        if (underSanitizers())
+            QSKIP("a sanitizer's shadow memory does not fit a limit on the address space");
+        const auto run = [this](QSize size, rlim_t limit) {
+            return runProgram({u"--chart"_s, u"histogram"_s, u"--size"_s,
+                               u"%1x%2"_s.arg(size.width()).arg(size.height()), u"S.DAT"_s, u"out.png"_s},
+                              m_dir->path(), {.addressSpace = limit});
+        };
+        constexpr rlim_t MiB = rlim_t(1) << 20;
+        rlim_t limit = 32 * MiB;
+        while (run(QSize(605, 446), limit).status != 0) {
+            limit += 4 * MiB;
+            QVERIFY2(limit < 2048 * MiB, "the program never ran in 2 GiB");
+        }
+        writeFile(path(u"out.png"_s), "an earlier picture");
+        const QString before = fingerprint(path(u"out.png"_s));
+        int refused = 0;
+        for (;; limit += 2 * MiB) {
+            QVERIFY2(limit < 4096 * MiB, "the figure was never written in 4 GiB");
+            const Run at = run(QSize(3000, 3000), limit);
+            if (at.status == 0)
+                break;
+            QCOMPARE(at.status, 1);
+            QCOMPARE(at.err, u"内存不足，无法作图\n"_s);
+            QCOMPARE(fingerprint(path(u"out.png"_s)), before);
+            ++refused;
+        }
+        QVERIFY(refused > 0);
+        QVERIFY(QImage(path(u"out.png"_s)).width() > 2000);
     }
 
     // ---- the window ----
@@ -1023,16 +1361,20 @@ private slots:
         QCOMPARE(window.shown(), u"3,10,20,303,10,20,30"_s);
     }
 
+    // Saved, or printed into a PDF file (打印… with 打印到文件): a write that fails keeps the
+    // old file whole, leaves nothing beside it, and says why.
     void a_failed_save_keeps_the_old_file_and_says_why_data()
     {
         QTest::addColumn<WriteFailure>("failure");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("byPrinter");
         for (const WriteFailure failure :
              {WriteFailure::ReadOnlyDirectory, WriteFailure::TargetIsDirectory, WriteFailure::TargetIsPipe,
               WriteFailure::TargetIsSymlinkLoop, WriteFailure::NameTooLong, WriteFailure::FullDisk,
               WriteFailure::FullDiskNewFile, WriteFailure::FullDiskMidway}) {
             for (const char *name : {"G.png", "G.svg", "G.pdf"})
-                QTest::addRow("%s, %s", describe(failure), name) << failure << QString::fromLatin1(name);
+                QTest::addRow("%s, %s", describe(failure), name) << failure << QString::fromLatin1(name) << false;
+            QTest::addRow("%s, printed to G.pdf", describe(failure)) << failure << u"G.pdf"_s << true;
         }
     }
 
@@ -1040,6 +1382,7 @@ private slots:
     {
         QFETCH(WriteFailure, failure);
         QFETCH(QString, name);
+        QFETCH(bool, byPrinter);
 
         const QString directory = path(u"disk"_s);
         const std::unique_ptr<FailingWrite> write =
@@ -1056,7 +1399,14 @@ private slots:
 
         DrivenWindow window(m_dir->path());
         drawInWindow(window, u"A.DAT"_s, u"Command3"_s, QSize(605, 446));
-        QVERIFY(!window.form.saveChart(target));
+        if (byPrinter) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(target);
+            window.form.printChart(printer);
+        } else {
+            QVERIFY(!window.form.saveChart(target));
+        }
 
         // The message, wrapped at the window's width when the name is long, line after line.
         QString printed;
@@ -1067,6 +1417,155 @@ private slots:
         QCOMPARE(entriesOf(directory), entriesBefore); // no temporary file left behind
         for (qsizetype i = 0; i < entriesBefore.size(); ++i)
             QCOMPARE(fingerprint(directory + u'/' + entriesBefore[i]), printsBefore[i]);
+    }
+
+    // A link is written through only where the kernel would follow it when the file is opened
+    // (fs.protected_symlinks): in a folder that is sticky and world-writable, such as /tmp, only
+    // a link of the user's own or of the folder's owner. Another user's link there is a trap
+    // set for whoever writes through it, and every writer of the program refuses it.
+    void a_link_is_written_through_only_where_the_kernel_would_follow_it_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("folderOfAnother"); // the folder belongs to another user
+        QTest::addColumn<QList<bool>>("linksOfAnother"); // the name's link first, then the link it leads to
+        QTest::addColumn<bool>("followed");
+
+        const struct
+        {
+            const char *name;
+            int mode;
+            bool folderOfAnother;
+            QList<bool> linksOfAnother;
+            bool followed;
+        } links[] = {
+            {"another user's link in a sticky world-writable folder", 01777, false, {true}, false},
+            {"an own link to another user's link there", 01777, false, {false, true}, false},
+            {"an own link there", 01777, false, {false}, true},
+            {"the folder owner's link there", 01777, true, {true}, true},
+            {"another user's link in a world-writable folder that is not sticky", 0777, false, {true}, true},
+            {"another user's link in a sticky folder only its owner writes", 01755, false, {true}, true},
+        };
+        for (const char *writer : {"command line", "window's save", "data file write-back"}) {
+            for (const auto &link : links)
+                QTest::addRow("%s, %s", writer, link.name) << QString::fromLatin1(writer) << link.mode
+                                                           << link.folderOfAnother << link.linksOfAnother
+                                                           << link.followed;
+        }
+    }
+
+    void a_link_is_written_through_only_where_the_kernel_would_follow_it()
+    {
+        QFETCH(QString, writer);
+        QFETCH(int, folderMode);
+        QFETCH(bool, folderOfAnother);
+        QFETCH(QList<bool>, linksOfAnother);
+        QFETCH(bool, followed);
+        constexpr uid_t Nobody = 65534;
+        if ((folderOfAnother || linksOfAnother.contains(true)) && ::geteuid() != 0)
+            QSKIP("a link or a folder of another user can be made by root only");
+
+        // A file of the test's elsewhere; the folder with the link chain that leads to it.
+        const QString elsewhere = path(u"elsewhere"_s);
+        const QString shared = path(u"shared"_s);
+        QVERIFY(QDir().mkdir(elsewhere));
+        QVERIFY(QDir().mkdir(shared));
+        const QString target = elsewhere + u"/settings.conf"_s;
+        writeFile(target, "key=value\n");
+        QStringList names{shared + u"/chart.png"_s};
+        for (qsizetype i = 1; i < linksOfAnother.size(); ++i)
+            names.append(shared + u"/planted%1.png"_s.arg(i));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QVERIFY(QFile::link(i + 1 < names.size() ? names[i + 1] : target, names[i]));
+            if (linksOfAnother[i])
+                QCOMPARE(::lchown(QFile::encodeName(names[i]).constData(), Nobody, Nobody), 0);
+        }
+        const QByteArray folder = QFile::encodeName(shared);
+        QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
+        if (folderOfAnother)
+            QCOMPARE(::chown(folder.constData(), Nobody, Nobody), 0);
+        const QStringList sharedBefore = fingerprintsOf(shared);
+        const QString targetBefore = fingerprint(target);
+
+        const QString out = names.front();
+        const QString refusal = u"名为%1的文件无法写入"_s.arg(out);
+        QByteArray written; // what a followed link's target holds after the write
+        if (writer == u"command line") {
+            const Run run = runProgram({u"--chart"_s, u"histogram"_s, u"S.DAT"_s, out}, m_dir->path());
+            QCOMPARE(run.status, followed ? 0 : 1);
+            QCOMPARE(run.err, followed ? QString() : refusal + u'\n');
+            written = "\x89PNG";
+        } else {
+            DrivenWindow window(m_dir->path());
+            if (writer == u"window's save") {
+                drawInWindow(window, u"S.DAT"_s, u"Command3"_s, QSize(605, 446));
+                QCOMPARE(window.form.saveChart(out), followed);
+                written = "\x89PNG";
+            } else {
+                window.name(out);
+                QTest::keyClicks(window.text2, u"1,5"_s);
+                window.enter();
+                written = "1,5\r\n";
+            }
+            QString printed;
+            for (const DrawingRecord::Operation &operation : window.form.surface().record().operations())
+                if (operation.kind == DrawingRecord::Kind::Text)
+                    printed += operation.text;
+            QCOMPARE(printed, followed ? QString() : refusal);
+        }
+
+        QCOMPARE(fingerprintsOf(shared), sharedBefore); // the links as they were, nothing left beside them
+        QCOMPARE(entriesOf(elsewhere), QStringList{u"settings.conf"_s});
+        if (followed)
+            QVERIFY2(fileBytes(target).startsWith(written), fileBytes(target).left(16).toHex().constData());
+        else
+            QCOMPARE(fingerprint(target), targetBefore);
+    }
+
+    // A figure's SVG is XML whatever the file's name holds: characters XML has no place for
+    // (controls, U+FFFE) are shown as U+FFFD, in the title and in the labels alike.
+    void an_svg_is_xml_whatever_the_names_in_it_hold_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("command line") << u"command line"_s;
+        QTest::newRow("saved from the window") << u"save"_s;
+        QTest::newRow("copied from the window") << u"copy"_s;
+    }
+
+    void an_svg_is_xml_whatever_the_names_in_it_hold()
+    {
+        QFETCH(QString, route);
+
+        const QString name = u"a\u0001b\u001Bc\uFFFE.DAT"_s;
+        writeFile(path(name), SevenValues);
+        QByteArray svg;
+        if (route == u"command line") {
+            const Run run = runProgram({u"--chart"_s, u"pie"_s, name, u"out.svg"_s}, m_dir->path());
+            QCOMPARE(run.err, QString());
+            QCOMPARE(run.status, 0);
+            svg = fileBytes(path(u"out.svg"_s));
+        } else {
+            DrivenWindow window(m_dir->path());
+            window.text1->setText(name); // control characters cannot be typed
+            window.click(u"Command6"_s);
+            if (route == u"save") {
+                QVERIFY(window.form.saveChart(path(u"out.svg"_s)));
+                svg = fileBytes(path(u"out.svg"_s));
+            } else {
+                window.form.copyChart();
+                svg = QGuiApplication::clipboard()->mimeData()->data(u"image/svg+xml"_s);
+            }
+        }
+        QXmlStreamReader xml(svg);
+        QString title;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"title")
+                title = xml.readElementText();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        const QString shown = u"a\uFFFDb\uFFFDc\uFFFD.DAT 饼图"_s;
+        QCOMPARE(title, shown);
+        QCOMPARE(svgTexts(svg).value(0), shown);
     }
 
     void copy_puts_the_figure_on_the_clipboard()
@@ -1109,7 +1608,7 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path(u"printed.pdf"_s));
-        window.form.printChart(printer, printer.outputFileName());
+        window.form.printChart(printer);
         QCOMPARE(noDialog.unexpected, 0);
         QVERIFY(fileBytes(path(u"printed.pdf"_s)).startsWith("%PDF-"));
 
@@ -1137,7 +1636,7 @@ private slots:
         QPrinter nowhere;
         nowhere.setOutputFormat(QPrinter::PdfFormat);
         nowhere.setOutputFileName(path(u"no/such/folder/x.pdf"_s));
-        window.form.printChart(nowhere, nowhere.outputFileName());
+        window.form.printChart(nowhere);
         QCOMPARE(window.form.surface().record().operations().back().text,
                  u"名为%1的文件无法写入"_s.arg(path(u"no/such/folder/x.pdf"_s)));
     }

@@ -8,6 +8,7 @@
 
 #include "DiskFixture.h"
 #include "DrivenWindow.h"
+#include "FileList.h"
 #include "WindowFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -345,6 +346,80 @@ private slots:
         QCOMPARE(entriesOf(directory), entriesBefore); // no temporary file left behind
         for (qsizetype i = 0; i < entriesBefore.size(); ++i)
             QCOMPARE(fingerprint(directory + u'/' + entriesBefore[i]), printsBefore[i]);
+    }
+
+    // ---- names that are no UTF-8 ----
+    //
+    // Qt would decode the byte 0xFF of a name as U+FFFD, and so take in\xFF.DAT for in\uFFFD.DAT:
+    // read the one, write the other. The chooser shows such a name as it is spelled, apart from
+    // every other, and each action on it says the name cannot be used; no file is touched.
+
+    void a_name_that_is_no_utf8_is_shown_apart_and_never_used_data()
+    {
+        QTest::addColumn<QByteArray>("folder"); // the folder the file is in, "" for the test's own
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown"); // the entry that is picked
+        QTest::newRow("a file named with 0xFF") << QByteArray() << QByteArray("in\xFF.DAT") << u"in\\xFF.DAT"_s;
+        QTest::newRow("a file in a folder named with 0xFF")
+            << QByteArray("d\xFF") << QByteArray("A.DAT") << u"d\\xFF"_s;
+    }
+
+    void a_name_that_is_no_utf8_is_shown_apart_and_never_used()
+    {
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+
+        // The name, and the name Qt would decode it to, each with a data file.
+        const QByteArray here = QFile::encodeName(m_dir->path());
+        const QByteArray data = "3\r\n10\r\n20\r\n30\r\n";
+        const QByteArray decoy = QString::fromUtf8(folder.isEmpty() ? name : folder).toUtf8();
+        for (const QByteArray &spelling : {folder.isEmpty() ? name : folder, decoy}) {
+            if (folder.isEmpty()) {
+                writeFileAt(here + '/' + spelling, data);
+            } else {
+                QCOMPARE(::mkdir((here + '/' + spelling).constData(), 0755), 0);
+                writeFileAt(here + '/' + spelling + '/' + name, data);
+            }
+        }
+        const QStringList before = fingerprintsOf(m_dir->path());
+
+        DrivenWindow window(m_dir->path());
+        const auto pick = [](QListWidget *list, const QString &text) -> QListWidgetItem * {
+            const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+            return found.isEmpty() ? nullptr : found.constFirst();
+        };
+        auto *file1 = window.form.findChild<FileList *>(u"File1"_s);
+        QListWidgetItem *item = nullptr;
+        if (folder.isEmpty()) {
+            QCOMPARE(file1->count(), 2);
+            QCOMPARE(file1->item(0)->text(), shown);
+            QCOMPARE(file1->item(1)->text(), u"in\uFFFD.DAT"_s);
+            item = file1->item(0);
+        } else {
+            QListWidgetItem *entry = pick(window.dir1, shown);
+            QVERIFY(entry);
+            QVERIFY(!window.dir1->findItems(u"d\uFFFD"_s, Qt::MatchExactly).isEmpty());
+            window.dir1->setCurrentItem(entry);
+            window.dir1->setFocus();
+            QTest::keyClick(window.dir1, Qt::Key_Return);
+            item = pick(file1, QString::fromUtf8(name));
+            QVERIFY(item);
+        }
+        QTest::mouseClick(file1->viewport(), Qt::LeftButton, {}, file1->visualItemRect(item).center());
+
+        const QString cannotBeUsed = u"文件名不是 UTF-8 编码，无法使用"_s;
+        DialogAnswerer answerer({u"5"_s});
+        for (const QString &button :
+             {u"Command2"_s, u"Command3"_s, u"Command5"_s, u"Command6"_s, u"Command1"_s, u"Command8"_s}) {
+            if (button == u"Command8")
+                QTest::keyClicks(window.text2, u"1,5"_s);
+            window.click(button);
+            QVERIFY2(!window.form.surface().messageLines().empty(), qPrintable(button));
+            QCOMPARE(window.form.surface().messageLines().back().text, cannotBeUsed);
+        }
+        QCOMPARE(answerer.answered, 1);
+        QCOMPARE(fingerprintsOf(m_dir->path()), before);
     }
 };
 

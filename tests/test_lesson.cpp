@@ -332,6 +332,55 @@ private slots:
         QVERIFY(source->codeView()->marked().isEmpty());
     }
 
+    // A source file is shown up to 1 MiB; a larger one is refused before it is read, by the
+    // source viewer in Text2 and by the source window alike, so that no file at a listed name
+    // can hold the window.
+    void a_source_file_over_a_mebibyte_is_refused_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("1 MiB") << qsizetype(1 << 20) << true;
+        QTest::newRow("a byte more") << qsizetype((1 << 20) + 1) << false;
+        QTest::newRow("2 MiB") << qsizetype(2 << 20) << false;
+    }
+
+    void a_source_file_over_a_mebibyte_is_refused()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, shown);
+
+        QByteArray source;
+        source.reserve(size);
+        while (source.size() < size)
+            source += "// line " + QByteArray::number(source.size()).rightJustified(9, '0') + "\n";
+        source.truncate(size - 1);
+        source += '\n';
+        writeFile(path(u"Velstrand.cpp"_s), source);
+        auto driven = window();
+        driven->form.setProgramDirectory(m_dir->path());
+        driven->text2->setPlainText(u"kept"_s);
+        const QString tooLarge = u"源程序文件太大，不能显示"_s;
+
+        driven->click("Command7");
+        if (shown) {
+            QCOMPARE(driven->shown().size(), size);
+            QCOMPARE(driven->form.surface().messageLines().size(), size_t(0));
+        } else {
+            QCOMPARE(driven->shown(), u"kept"_s);
+            QCOMPARE(driven->form.surface().image(), driven->printed({tooLarge}));
+        }
+
+        chooseFromMenu(*driven, u"Command3"_s, u"查看这个按钮的程序"_s);
+        SourceWindow *sourceWindow = sourceWindowOf(*driven);
+        QVERIFY(sourceWindow);
+        if (shown) {
+            QCOMPARE(sourceWindow->windowTitle(), u"源程序 — Velstrand.cpp"_s);
+        } else {
+            QCOMPARE(sourceWindow->windowTitle(), u"源程序 — Velstrand.cpp（太大）"_s);
+            QCOMPARE(sourceWindow->codeView()->toPlainText(), tooLarge);
+        }
+    }
+
     // Text2's menu opens the file Text2 shows, at its cursor; with no source in Text2, the lesson.
     void text2s_menu_opens_the_source_window_at_what_text2_shows()
     {
