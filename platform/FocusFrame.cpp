@@ -18,6 +18,7 @@ FocusFrame::FocusFrame(QWidget *parent) : QFocusFrame(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    fit(); // nothing to frame yet: a new widget's own 100 x 30 would show at the window's corner
 }
 
 void FocusFrame::follow(QWidget *control)

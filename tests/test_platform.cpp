@@ -5,6 +5,7 @@
 #include "FileList.h"
 #include "FilePattern.h"
 #include "FileSystems.h"
+#include "FocusFrame.h"
 #include "ImageSurface.h"
 #include "TextView.h"
 #include "WindowFixture.h"
@@ -922,6 +923,48 @@ private slots:
         QCOMPARE(view.toPlainText(), u"a,b\n"_s); // source keeps its commas as they are
         view.showData(u"a,b"_s, true);
         QVERIFY(!view.showsSource() && !view.isReadOnly());
+    }
+
+    // The focus frame shows around the control it follows and nowhere else: not before it
+    // follows one (a window that opens without the focus), nor after the focus left.
+    void the_focus_frame_shows_only_around_its_control()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        auto *list = new QWidget(&window);
+        list->setGeometry(150, 100, 120, 80);
+        auto *frame = new FocusFrame(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // Counted in the device's pixels, whatever the scale.
+        const QColor focus = focusColour(window.palette());
+        const auto framePixels = [&](const QRectF &logical) {
+            const QImage seen = window.grab().toImage();
+            const QRect where =
+                QRectF(logical.topLeft() * seen.devicePixelRatio(), logical.size() * seen.devicePixelRatio())
+                    .toAlignedRect()
+                    .intersected(seen.rect());
+            int found = 0;
+            for (int y = where.top(); y <= where.bottom(); ++y)
+                for (int x = where.left(); x <= where.right(); ++x)
+                    found += colorsAreClose(seen.pixelColor(x, y), focus, 60);
+            return found;
+        };
+        QCOMPARE(framePixels(window.rect()), 0);
+
+        // On each of the four edges, and all of it within the control.
+        frame->follow(list);
+        const QRectF edges(list->geometry());
+        QVERIFY(framePixels({edges.topLeft(), QSizeF(edges.width(), 1)}) > 0);
+        QVERIFY(framePixels({QPointF(edges.left(), edges.bottom() - 1), QSizeF(edges.width(), 1)}) > 0);
+        QVERIFY(framePixels({edges.topLeft(), QSizeF(1, edges.height())}) > 0);
+        QVERIFY(framePixels({QPointF(edges.right() - 1, edges.top()), QSizeF(1, edges.height())}) > 0);
+        QVERIFY(framePixels({edges.center() - QPointF(20, 20), QSizeF(40, 40)}) == 0);
+        QCOMPARE(framePixels(window.rect()), framePixels(edges));
+
+        frame->follow(nullptr);
+        QCOMPARE(framePixels(window.rect()), 0);
     }
 };
 
