@@ -113,7 +113,8 @@ std::optional<double> parseScale(const QString &text)
 {
     const bool plain = text.count(u'.') <= 1
         && std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
-        && std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
+        && std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
     bool ok = false;
     const double scale = plain ? QLocale::c().toDouble(text, &ok) : 0;
     if (!ok || !std::isfinite(scale) || scale <= 0 || scale > LargestScale)
@@ -214,7 +215,8 @@ ProgramStart runCommandLine(int argc, const char *const *argv)
         "SVG 和 PDF 直接由图形的矢量作成，不需要像素，--scale 只对 PNG 起作用。\n"
         "不能作图时（文件没找到、数据有误、数据太少、全部相同、和为零、窗口太小、图形尺寸太小）"
         "或 OUT 无法写入时\n"
-        "在标准错误上说明原因，退出状态为 1，OUT 不被创建或改动；OUT 不能是 FILE 本身。用法错误的退出状态为 2。\n"
+        "在标准错误上说明原因，退出状态为 1，OUT 不被创建或改动；OUT 不能是 FILE 本身。用法错误的退出状态为 "
+        "2。\n"
         "选项前写一个或两个减号都可以（-help、-chart pie）。没有图形显示时不打开窗口。\n"
         "例：quorvane --chart histogram A.DAT A_直方图.png"_s);
     const QCommandLineOption chartOption(u"chart"_s,
@@ -372,8 +374,9 @@ int runChart(const QCommandLineParser &parser, const QString &chartName, const Q
     // does; SVG is written from the drawing's shapes and PDF by Qt GUI itself. So the command
     // line looks for no plugin once its platform is loaded.
     QCoreApplication::setLibraryPaths({});
-    std::optional<ChartFigure> figure = vector ? figureOfShapes(surface->record(), *size, drawn, WindowFont::font())
-                                               : figureOf(*surface, drawn, WindowFont::font());
+    std::optional<ChartFigure> figure = vector
+        ? figureOfShapes(surface->record(), *size, drawn, WindowFont::font())
+        : figureOf(*surface, drawn, WindowFont::font());
     if (!figure) {
         printLine(stderr, Messages::figureTooSmall());
         return 1;

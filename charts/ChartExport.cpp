@@ -495,7 +495,8 @@ bool isWholePdf(QByteArrayView pdf)
     while (!offsetText.isEmpty() && QChar::isSpace(uchar(offsetText.front())))
         offsetText = offsetText.sliced(1);
     qsizetype digits = 0;
-    while (digits < offsetText.size() && digits < 18 && offsetText[digits] >= '0' && offsetText[digits] <= '9')
+    while (digits < offsetText.size() && digits < 18 && offsetText[digits] >= '0'
+           && offsetText[digits] <= '9')
         ++digits;
     bool ok = false;
     const qlonglong offset = offsetText.first(digits).toLongLong(&ok);

@@ -258,8 +258,8 @@ namespace {
 // The messages of the text view and the count dialog, each fault with a field of its own.
 QStringList dataMessages()
 {
-    QStringList messages{negativeCount(), notTheWholeFile(), editNotWrittenBack(), nameNotUtf8(),
-                         sourceTooLarge(), outIsDataFile(), noDisplay(), cannotWriteOutput()};
+    QStringList messages{negativeCount(),  notTheWholeFile(), editNotWrittenBack(), nameNotUtf8(),
+                         sourceTooLarge(), outIsDataFile(),   noDisplay(),          cannotWriteOutput()};
     for (int kind = DataFileFault::Empty; kind <= DataFileFault::MoreValues; ++kind)
         messages.append(fault({DataFileFault::Kind(kind), 4, u"温度，１２"_s, 6}));
     return messages;

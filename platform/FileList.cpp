@@ -139,8 +139,7 @@ FileList::Identity FileList::identityOf(const QString &directory)
     struct stat st
     {
     };
-    if (directory.isEmpty() || ::stat(fileNameBytes(directory).constData(), &st) != 0
-        || !S_ISDIR(st.st_mode))
+    if (directory.isEmpty() || ::stat(fileNameBytes(directory).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return {};
     return {st.st_dev, st.st_ino, true};
 }

@@ -75,13 +75,15 @@ inline QString fingerprintAt(const QByteArray &path)
         QFile file;
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
         QCryptographicHash hash(QCryptographicHash::Sha1);
-        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) || !hash.addData(&file))
+        if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+            || !hash.addData(&file))
             return print + QStringLiteral("<unreadable>");
         print += QString::fromLatin1(hash.result().toHex());
     } else if (S_ISLNK(st.st_mode)) {
         char target[4096];
         const ssize_t length = ::readlink(path.constData(), target, sizeof target);
-        print += QStringLiteral("-> ") + QString::fromLatin1(QByteArray(target, std::max<ssize_t>(length, 0)).toHex());
+        print += QStringLiteral("-> ")
+            + QString::fromLatin1(QByteArray(target, std::max<ssize_t>(length, 0)).toHex());
     } else if (S_ISDIR(st.st_mode)) {
         print += entriesOf(QFile::decodeName(path)).join(u'|');
     }

@@ -758,8 +758,8 @@ private slots:
                 << QStringList{u"--chart"_s, u"pie"_s, u"--size"_s, size, u"A.DAT"_s, u"out.png"_s};
         // A scale is plain decimals in the C locale: a comma is no decimal point, nor a group
         // separator ("0,002" is no 2), and no exponent.
-        for (const QString &scale : {u"0"_s, u"-1"_s, u"nan"_s, u"inf"_s, u"100"_s, u"two"_s, u"0,5"_s, u"0,002"_s,
-                                     u"1,000"_s, u"1e0"_s, u" 2"_s})
+        for (const QString &scale : {u"0"_s, u"-1"_s, u"nan"_s, u"inf"_s, u"100"_s, u"two"_s, u"0,5"_s,
+                                     u"0,002"_s, u"1,000"_s, u"1e0"_s, u" 2"_s})
             QTest::addRow("scale %s", qPrintable(scale))
                 << QStringList{u"--chart"_s, u"pie"_s, u"--scale"_s, scale, u"A.DAT"_s, u"out.png"_s};
         QTest::newRow("an unknown option")
@@ -911,15 +911,13 @@ private slots:
         const QString itself = u"输出文件不能是数据文件本身"_s;
         const Staging nothing = [](const QString &) {};
         const auto link = [](const QString &target, const QString &name) {
-            return [=](const QString &directory) {
-                QVERIFY(QFile::link(target, directory + u'/' + name));
-            };
+            return [=](const QString &directory) { QVERIFY(QFile::link(target, directory + u'/' + name)); };
         };
         const auto dataFile = [](const QString &name) {
             return [=](const QString &directory) { writeFile(directory + u'/' + name, SevenValues); };
         };
-        QTest::newRow("OUT is FILE") << QByteArrayList{"--chart", "pie", "d.png", "d.png"} << Staging(dataFile(u"d.png"_s))
-                                     << 1 << itself;
+        QTest::newRow("OUT is FILE") << QByteArrayList{"--chart", "pie", "d.png", "d.png"}
+                                     << Staging(dataFile(u"d.png"_s)) << 1 << itself;
         QTest::newRow("OUT is FILE by another path")
             << QByteArrayList{"--chart", "pie", "d.png", "./sub/../d.png"}
             << Staging([](const QString &directory) {
@@ -929,13 +927,12 @@ private slots:
             << 1 << itself;
         QTest::newRow("OUT a link to FILE") << QByteArrayList{"--chart", "pie", "S.DAT", "out.png"}
                                             << Staging(link(u"S.DAT"_s, u"out.png"_s)) << 1 << itself;
-        QTest::newRow("OUT a link to a link to FILE")
-            << QByteArrayList{"--chart", "pie", "S.DAT", "out.png"}
-            << Staging([link](const QString &directory) {
-                   link(u"S.DAT"_s, u"between.png"_s)(directory);
-                   link(u"between.png"_s, u"out.png"_s)(directory);
-               })
-            << 1 << itself;
+        QTest::newRow("OUT a link to a link to FILE") << QByteArrayList{"--chart", "pie", "S.DAT", "out.png"}
+                                                      << Staging([link](const QString &directory) {
+                                                             link(u"S.DAT"_s, u"between.png"_s)(directory);
+                                                             link(u"between.png"_s, u"out.png"_s)(directory);
+                                                         })
+                                                      << 1 << itself;
         QTest::newRow("OUT a hard link of FILE")
             << QByteArrayList{"--chart", "pie", "S.DAT", "out.png"} << Staging([](const QString &directory) {
                    QCOMPARE(::link(QFile::encodeName(directory + u"/S.DAT"_s).constData(),
@@ -959,12 +956,12 @@ private slots:
                 writeFile(directory + u'/' + QString::fromUtf8(name), bytes); // 0xFF decoded as U+FFFD
             };
         };
-        QTest::newRow("OUT no UTF-8") << QByteArrayList{"--chart", "pie", "S.DAT", "out\xFF.png"}
-                                      << Staging(badName("out\xFF.png", "an earlier picture")) << 2
-                                      << notUtf8.arg(u"out\\xFF.png"_s);
-        QTest::newRow("FILE no UTF-8") << QByteArrayList{"--chart", "pie", "in\xFF.DAT", "out.png"}
-                                       << Staging(badName("in\xFF.DAT", SevenValues)) << 2
-                                       << notUtf8.arg(u"in\\xFF.DAT"_s);
+        QTest::newRow("OUT no UTF-8")
+            << QByteArrayList{"--chart", "pie", "S.DAT", "out\xFF.png"}
+            << Staging(badName("out\xFF.png", "an earlier picture")) << 2 << notUtf8.arg(u"out\\xFF.png"_s);
+        QTest::newRow("FILE no UTF-8")
+            << QByteArrayList{"--chart", "pie", "in\xFF.DAT", "out.png"}
+            << Staging(badName("in\xFF.DAT", SevenValues)) << 2 << notUtf8.arg(u"in\\xFF.DAT"_s);
         QTest::newRow("the window's FILE no UTF-8")
             << QByteArrayList{"in\xFF\xFE.DAT"} << Staging(badName("in\xFF\xFE.DAT", SevenValues)) << 2
             << notUtf8.arg(u"in\\xFF\\xFE.DAT"_s);
@@ -997,7 +994,7 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("intoFullDevice"); // standard output goes to /dev/full
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("stream"); // "out", "err", or "" for neither
+        QTest::addColumn<QString>("stream");   // "out", "err", or "" for neither
         QTest::addColumn<QStringList>("says"); // what that stream must hold
         QTest::addColumn<QString>("written");  // a file the run must write
 
@@ -1061,8 +1058,8 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM
         QTest::newRow("QT_QPA_PLATFORM=offscreen") << QStringList{u"A.DAT"_s} << u"offscreen"_s;
-        QTest::newRow("-platform offscreen") << QStringList{u"-platform"_s, u"offscreen"_s, u"A.DAT"_s}
-                                             << QString();
+        QTest::newRow("-platform offscreen")
+            << QStringList{u"-platform"_s, u"offscreen"_s, u"A.DAT"_s} << QString();
     }
 
     void the_window_opens_on_a_platform_that_needs_no_display()
@@ -1102,8 +1099,8 @@ private slots:
         QFETCH(QString, out);
 
         // The largest size, at the largest scale: pixels of 128 GiB.
-        const QStringList largest{u"--chart"_s, u"histogram"_s, u"--size"_s, u"16384x16384"_s,
-                                  u"S.DAT"_s,   out};
+        const QStringList largest{u"--chart"_s,     u"histogram"_s, u"--size"_s,
+                                  u"16384x16384"_s, u"S.DAT"_s,     out};
         Run run = runProgram(largest + QStringList{u"--scale"_s, u"8"_s}, m_dir->path());
         QCOMPARE(run.err, QString());
         QCOMPARE(run.status, 0);
@@ -1373,7 +1370,8 @@ private slots:
               WriteFailure::TargetIsSymlinkLoop, WriteFailure::NameTooLong, WriteFailure::FullDisk,
               WriteFailure::FullDiskNewFile, WriteFailure::FullDiskMidway}) {
             for (const char *name : {"G.png", "G.svg", "G.pdf"})
-                QTest::addRow("%s, %s", describe(failure), name) << failure << QString::fromLatin1(name) << false;
+                QTest::addRow("%s, %s", describe(failure), name)
+                    << failure << QString::fromLatin1(name) << false;
             QTest::addRow("%s, printed to G.pdf", describe(failure)) << failure << u"G.pdf"_s << true;
         }
     }
@@ -1427,7 +1425,7 @@ private slots:
     {
         QTest::addColumn<QString>("writer");
         QTest::addColumn<int>("folderMode");
-        QTest::addColumn<bool>("folderOfAnother"); // the folder belongs to another user
+        QTest::addColumn<bool>("folderOfAnother");       // the folder belongs to another user
         QTest::addColumn<QList<bool>>("linksOfAnother"); // the name's link first, then the link it leads to
         QTest::addColumn<bool>("followed");
 
@@ -1448,9 +1446,9 @@ private slots:
         };
         for (const char *writer : {"command line", "window's save", "data file write-back"}) {
             for (const auto &link : links)
-                QTest::addRow("%s, %s", writer, link.name) << QString::fromLatin1(writer) << link.mode
-                                                           << link.folderOfAnother << link.linksOfAnother
-                                                           << link.followed;
+                QTest::addRow("%s, %s", writer, link.name)
+                    << QString::fromLatin1(writer) << link.mode << link.folderOfAnother << link.linksOfAnother
+                    << link.followed;
         }
     }
 

@@ -359,7 +359,8 @@ private slots:
         QTest::addColumn<QByteArray>("folder"); // the folder the file is in, "" for the test's own
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("shown"); // the entry that is picked
-        QTest::newRow("a file named with 0xFF") << QByteArray() << QByteArray("in\xFF.DAT") << u"in\\xFF.DAT"_s;
+        QTest::newRow("a file named with 0xFF")
+            << QByteArray() << QByteArray("in\xFF.DAT") << u"in\\xFF.DAT"_s;
         QTest::newRow("a file in a folder named with 0xFF")
             << QByteArray("d\xFF") << QByteArray("A.DAT") << u"d\\xFF"_s;
     }
