@@ -241,17 +241,7 @@ QString axisNumber(double value, double step)
     // significant digits say where the line stands.
     if (!(step >= 1e-6) || std::abs(value) >= 1e15)
         return QString::number(value, 'g', 3);
-    const int decimals = std::clamp(1 - int(std::floor(std::log10(step))), 0, 7);
-    QString text = QString::number(value, 'f', decimals);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    if (text == u"-0")
-        text = u"0"_s;
-    return text;
+    return shortDecimal(value, std::clamp(1 - int(std::floor(std::log10(step))), 0, 7));
 }
 
 std::optional<FigureLayout> figureLayout(const DrawnChart &chart, QSize drawing, const QFontMetricsF &metrics)

@@ -108,7 +108,12 @@ QString meanText(double mean)
     int decimals = 1;
     if (size > 0 && size < 1)
         decimals = std::min(12, 2 - int(std::floor(std::log10(size))));
-    QString text = QString::number(mean, 'f', decimals);
+    return shortDecimal(mean, decimals);
+}
+
+QString shortDecimal(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
     if (text.contains(u'.')) {
         while (text.endsWith(u'0'))
             text.chop(1);

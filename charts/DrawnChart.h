@@ -57,6 +57,9 @@ QString summaryLine(const DataSummary &summary);
 // The mean as a student writes it: a decimal or so more than the data's whole numbers need, never
 // an exponent ("12.3", "-0.0417").
 QString meanText(double mean);
+// A number written with `decimals` places and then as short as its value allows: trailing zeros
+// and a bare point go, and "-0" is "0" ("12.50" is "12.5", "-0.00" is "0").
+QString shortDecimal(double value, int decimals);
 
 // Where value i (1 to n) stands on the chart, in twips, for marking it on top of the drawing: a
 // bar's rectangle, a curve's point, or a slice: the sector of the circle from its first boundary
