@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "FilePattern.h"
 
+#include "FileNames.h"
+
 #include <algorithm>
 
 std::optional<QList<QRegularExpression>> compileFilePatterns(const QString &patterns)
@@ -18,9 +20,13 @@ std::optional<QList<QRegularExpression>> compileFilePatterns(const QString &patt
 
 bool matchesFilePattern(const QString &fileName, const std::optional<QList<QRegularExpression>> &compiled)
 {
-    return !compiled || std::any_of(compiled->begin(), compiled->end(), [&](const QRegularExpression &re) {
-        return re.match(fileName).hasMatch();
-    });
+    if (!compiled)
+        return true;
+    // A regular expression matches nothing in text that is no UTF-16, as a name that is no UTF-8
+    // holds (FileNames.h): such a name is matched as the list shows it.
+    const QString name = QStringView(fileName).isValidUtf16() ? fileName : legibleFileName(fileName);
+    return std::any_of(compiled->begin(), compiled->end(),
+                       [&](const QRegularExpression &re) { return re.match(name).hasMatch(); });
 }
 
 bool matchesFilePattern(const QString &fileName, const QString &patterns)

@@ -3,6 +3,7 @@
 
 #include "DriveList.h"
 #include "FileList.h"
+#include "FileNames.h"
 #include "FilePattern.h"
 #include "FileSystems.h"
 #include "FocusFrame.h"
@@ -734,6 +735,12 @@ private slots:
         QTest::newRow("? is not two") << u"A12.dat"_s << u"A?.dat"_s << false;
         QTest::newRow("the extension must end the name") << u"x.dat.bak"_s << u"*.dat"_s << false;
         QTest::newRow("Chinese names") << u"数据.DAT"_s << u"*.dat"_s << true;
+        // A name that is no UTF-8 holds the bad byte as a lone surrogate, which a regular
+        // expression cannot take: it is matched by what the list shows of it.
+        QTest::newRow("a name with a byte of no UTF-8")
+            << fileNameFromBytes("in\xFF.dat") << u"*.DAT"_s << true;
+        QTest::newRow("a name with a byte of no UTF-8, hidden")
+            << fileNameFromBytes("in\xFF.txt") << u"*.dat"_s << false;
     }
 
     void file_patterns_match_ignoring_case()
