@@ -103,8 +103,8 @@ bool placeValues(Labels &labels, const DrawnChart &chart, const QRect &pixels)
     const auto row = [&](double y) { return onChart(y, pixels.top()); };
     const double x = -AxisGap;
 
-    if (!labels.place(labels.besideLine(valueText(float(high)), x, row(frame.Top)))
-        || !labels.place(labels.besideLine(valueText(float(low)), x, row(frame.Bottom))))
+    if (!labels.place(labels.besideLine(chartValueText(float(high)), x, row(frame.Top)))
+        || !labels.place(labels.besideLine(chartValueText(float(low)), x, row(frame.Bottom))))
         return false;
     // A zero line too near an edge for its 0 keeps its place all the same: a grid line's value
     // there would pass for the zero line's.

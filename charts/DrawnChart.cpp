@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -71,7 +73,7 @@ QString readOutOf(const DrawnChart &chart, int i)
     if (i < 1 || i > int(chart.values.size()))
         return {};
     const float value = chart.values[size_t(i - 1)];
-    QString text = u"第 %1 个数据：%2"_s.arg(i).arg(valueText(value));
+    QString text = u"第 %1 个数据：%2"_s.arg(i).arg(chartValueText(value));
     if (chart.kind == DrawnChart::Kind::Pie && chart.total > 0)
         text += u"（占 %1%）"_s.arg(QString::number(std::abs(value) / chart.total * 100, 'f', 1));
     return text;
@@ -105,6 +107,8 @@ QString meanText(double mean)
     // One decimal for a mean of whole numbers of some size; more below 1, so that a mean of small
     // measurements keeps three digits that mean something.
     const double size = std::abs(mean);
+    if (size >= 1e15)
+        return chartValueText(float(mean));
     int decimals = 1;
     if (size > 0 && size < 1)
         decimals = std::min(12, 2 - int(std::floor(std::log10(size))));
@@ -125,10 +129,20 @@ QString shortDecimal(double value, int decimals)
     return text;
 }
 
+QString chartValueText(float value)
+{
+    if (std::abs(value) < 1e15f)
+        return valueText(value);
+    std::array<char, 32> text{};
+    const auto end =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific).ptr;
+    return QString::fromLatin1(text.data(), end - text.data());
+}
+
 QString summaryLine(const DataSummary &summary)
 {
     return u"%1 个数据，最小 %2，最大 %3，平均 %4"_s.arg(summary.count)
-        .arg(valueText(summary.min), valueText(summary.max), meanText(summary.mean));
+        .arg(chartValueText(summary.min), chartValueText(summary.max), meanText(summary.mean));
 }
 
 ValueMark valueMark(const DrawnChart &chart, int i)
@@ -184,6 +198,6 @@ QString describeChart(const DrawnChart &chart)
     // All at once: a file named "A%1.DAT" stays as it is.
     return u"%1，%2：%3 个数据，最小 %4（第 %5 个），最大 %6（第 %7 个），平均 %8"_s.arg(
         chartKindName(chart.kind), QFileInfo(chart.file).fileName(), QString::number(summary.count),
-        valueText(summary.min), QString::number(summary.minAt), valueText(summary.max),
+        chartValueText(summary.min), QString::number(summary.minAt), chartValueText(summary.max),
         QString::number(summary.maxAt), meanText(summary.mean));
 }

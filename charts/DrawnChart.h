@@ -54,8 +54,12 @@ struct DataSummary
 DataSummary summarize(std::span<const float> values);
 // "50 个数据，最小 -1987，最大 1990，平均 12.3"
 QString summaryLine(const DataSummary &summary);
-// The mean as a student writes it: a decimal or so more than the data's whole numbers need, never
-// an exponent ("12.3", "-0.0417").
+// A value as the charts write it for a person: as a data file spells it, but from 10^15 on in the
+// shortest exponent form ("6.0221406e+23"), where plain digits would run to two dozen places,
+// all but the first few of them the float's own.
+QString chartValueText(float value);
+// The mean as a student writes it: a decimal or so more than the data's whole numbers need
+// ("12.3", "-0.0417"); from 10^15 on as chartValueText() writes it.
 QString meanText(double mean);
 // A number written with `decimals` places and then as short as its value allows: trailing zeros
 // and a bare point go, and "-0" is "0" ("12.50" is "12.5", "-0.00" is "0").

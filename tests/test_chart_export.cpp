@@ -556,15 +556,15 @@ private slots:
                 QVERIFY2(std::abs(label.box.center().x() - within) <= 1, qPrintable(label.text));
             }
         }
-        QVERIFY(values.contains(valueText(float(high))));
-        QVERIFY(values.contains(valueText(float(low))));
+        QVERIFY(values.contains(chartValueText(float(high))));
+        QVERIFY(values.contains(chartValueText(float(low))));
         // No grid line's value stands where the zero line's 0 would: it would pass for it.
         const double zeroY =
             chartAt.y() + ImageSurface::devicePixel(frame.Baseline, 1) - layout->chartOnDrawing.top() + 0.5;
         for (size_t i = 2; i < labels.size(); ++i) {
             const FigureLabel &label = labels[i];
             if (label.kind == FigureLabel::Kind::Value && label.text != u"0"
-                && label.text != valueText(float(high)) && label.text != valueText(float(low)))
+                && label.text != chartValueText(float(high)) && label.text != chartValueText(float(low)))
                 QVERIFY2(zeroY < label.box.top() || zeroY > label.box.bottom(), qPrintable(label.text));
         }
         if (range.min < 0 && range.max > 0 && std::abs(frame.Baseline - frame.Top) > 500

@@ -423,6 +423,11 @@ private slots:
         QTest::newRow("a mean of nothing but a sign")
             << QList<float>{-1, 1} << 1 << 2 << u"2 个数据，最小 -1，最大 1，平均 0"_s;
         QTest::newRow("one value") << QList<float>{7} << 1 << 1 << u"1 个数据，最小 7，最大 7，平均 7"_s;
+        // Beyond what plain digits say well: the shortest exponent form, not two dozen digits of
+        // which all but the first few are the float's own.
+        QTest::newRow("physical constants")
+            << QList<float>{299792458.0f, 6.02214076e23f} << 1 << 2
+            << u"2 个数据，最小 299792448，最大 6.0221406e+23，平均 3.0110703e+23"_s;
     }
     void the_data_are_summed_up_in_a_line()
     {
