@@ -75,7 +75,7 @@ echo "no run path: the built and the installed program ignore libraries planted 
 # The installed program, started from elsewhere, finds its own source in share/quorvane/source.
 xd_start_x
 xd_start_app "$prefix/bin/quorvane" "$XD_WORK"
-xd_click_twips 8160 5280 735 615 # 读源程序
+xd_click_twips $COMMAND7 # 读源程序
 shown=$(xd_text2)
 expected=$(tr -d '\r' < "$prefix/share/quorvane/source/Velstrand.cpp")
 [ "$shown" = "$expected" ] || xd_fail "the installed program's source viewer does not show share/quorvane/source/Velstrand.cpp"

@@ -12,11 +12,6 @@ program=$(realpath "$1")
 source "$(dirname "$0")/xdriver.sh"
 trap xd_cleanup EXIT
 
-TEXT1="1080 4200 1815 270"
-COMMAND1="3600 4200 735 495"
-COMMAND4="3000 4200 495 255"
-COMMAND3="3600 4800 1695 495"
-COMMAND9="8160 6000 735 495"
 SOURCE_TITLE="源程序 — Velstrand.cpp"
 
 data=$XD_WORK/data

@@ -169,7 +169,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop")
 command=${exec_line%% *}
 xd_start_x
 xd_start_app "$command" "$data" PATH="$root/usr/bin:$PATH"
-xd_click_twips 8160 5280 735 615 # 读源程序
+xd_click_twips $COMMAND7 # 读源程序
 shown=$(xd_text2)
 expected=$(tr -d '\r' <"$root/usr/share/quorvane/source/Velstrand.cpp")
 [ "$shown" = "$expected" ] || xd_fail "the unpacked program's source viewer does not show usr/share/quorvane/source/Velstrand.cpp"

@@ -12,16 +12,6 @@ program=$(realpath "$1")
 source "$(dirname "$0")/xdriver.sh"
 trap xd_cleanup EXIT
 
-# Control places in twips: left, top, width, height.
-TEXT1="1080 4200 1815 270"
-COMMAND1="3600 4200 735 495"
-COMMAND2="4560 4200 735 495"
-COMMAND3="3600 4800 1695 495"
-COMMAND5="3600 5400 1695 495"
-COMMAND6="3600 6000 1695 495"
-COMMAND7="8160 5280 735 615"
-COMMAND9="8160 6000 735 495"
-
 data=$XD_WORK/data
 mkdir -p "$data"
 xd_start_x
@@ -127,7 +117,6 @@ echo "double click: window cleared"
 
 # 9. An edit not written back: 退出 asks first. Escape (取消) stays; Return (写回, the default)
 # writes the edit back and ends the program.
-TEXT2="5400 4200 2655 2295"
 question_shown() {
   local i
   for i in $(seq 1 100); do

@@ -78,6 +78,18 @@ xd_start_app() {
   sleep 0.3 # first paint
 }
 
+# The controls' places in twips (left, top, width, height), as the window lays them out.
+TEXT1="1080 4200 1815 270"
+TEXT2="5400 4200 2655 2295"
+COMMAND1="3600 4200 735 495"
+COMMAND2="4560 4200 735 495"
+COMMAND3="3600 4800 1695 495"
+COMMAND4="3000 4200 495 255"
+COMMAND5="3600 5400 1695 495"
+COMMAND6="3600 6000 1695 495"
+COMMAND7="8160 5280 735 615"
+COMMAND9="8160 6000 735 495"
+
 # Client-area pixel coordinates of a control's centre, from its place in twips.
 xd_centre_of() {
   local left=$1 top=$2 width=$3 height=$4
@@ -161,7 +173,7 @@ xd_text2() {
   # xclip stays behind to serve the marker until someone else owns the clipboard; it must not
   # hold the caller's output open.
   printf '%s' "$marker" | xclip -selection clipboard -i >/dev/null 2>&1
-  xd_click_twips 5400 4200 2655 2295
+  xd_click_twips $TEXT2
   xd_key ctrl+a
   xd_key ctrl+c
   text=$(xclip -o -selection clipboard 2>/dev/null)
